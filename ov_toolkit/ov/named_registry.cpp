@@ -1,0 +1,67 @@
+#include "ov/named_registry.h"
+
+#include <map>
+#include <mutex>
+
+namespace ov {
+
+namespace {
+
+template <typename Value>
+struct registry {
+    std::mutex mutex;
+    std::map<std::string, Value> entries;
+};
+
+registry<bool>& flags()
+{
+    static registry<bool> r;
+    return r;
+}
+
+registry<std::string>& images()
+{
+    static registry<std::string> r;
+    return r;
+}
+
+} // namespace
+
+void named_flags::set(const std::string& name)
+{
+    auto& r = flags();
+    std::lock_guard lock(r.mutex);
+    r.entries.emplace(name, true);
+}
+
+void named_flags::clear(const std::string& name)
+{
+    auto& r = flags();
+    std::lock_guard lock(r.mutex);
+    r.entries.erase(name);
+}
+
+bool named_flags::test(const std::string& name)
+{
+    auto& r = flags();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.entries.find(name);
+    return it != r.entries.end() && it->second;
+}
+
+void named_images::insert(const std::string& name, const std::string& path)
+{
+    auto& r = images();
+    std::lock_guard lock(r.mutex);
+    r.entries.emplace(name, path);
+}
+
+std::string named_string(const std::string& name, const std::string& default_value)
+{
+    auto& r = images();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.entries.find(name);
+    return it == r.entries.end() ? default_value : it->second;
+}
+
+} // namespace ov
