@@ -17,7 +17,7 @@ std::string temp_root;
 // Sanitizer defaults live in the binary, so test discovery and a test run by hand behave like ctest.
 extern "C" const char* __asan_default_options()
 {
-    return "fast_unwind_on_malloc=0:detect_stack_use_after_return=1";
+    return "fast_unwind_on_malloc=0:detect_stack_use_after_return=1:allocator_may_return_null=1";
 }
 extern "C" const char* __ubsan_default_options()
 {
