@@ -36,4 +36,19 @@ void throw_bad_alloc()
     throw std::bad_alloc();
 }
 
+std::string exception_text(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const std::string& text) {
+        return text;
+    } catch (...) {
+    }
+    return "unknown exception";
+}
+
 } // namespace ov

@@ -23,6 +23,11 @@ void check_assertion(bool condition, const char* file, int line, const char* fun
 /// Throws a default-constructed std::bad_alloc; called after a raw buffer allocation returned null.
 [[noreturn]] void throw_bad_alloc();
 
+/// The text of a caught exception: what() of a std::exception, the text of a thrown std::string (the
+/// assertion check's form), else "unknown exception"; "" for an empty pointer.
+/// Any thread.
+std::string exception_text(const std::exception_ptr& error);
+
 } // namespace ov
 
 /// Collects the source location, the enclosing function's full signature and the expression as written.

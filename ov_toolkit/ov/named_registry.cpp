@@ -25,6 +25,20 @@ registry<std::string>& images()
     return r;
 }
 
+registry<int>& ints()
+{
+    static registry<int> r;
+    return r;
+}
+
+template <typename Value>
+Value lookup(registry<Value>& r, const std::string& name, const Value& default_value)
+{
+    std::lock_guard lock(r.mutex);
+    const auto it = r.entries.find(name);
+    return it == r.entries.end() ? default_value : it->second;
+}
+
 } // namespace
 
 void named_flags::set(const std::string& name)
@@ -58,10 +72,26 @@ void named_images::insert(const std::string& name, const std::string& path)
 
 std::string named_string(const std::string& name, const std::string& default_value)
 {
-    auto& r = images();
+    return lookup(images(), name, default_value);
+}
+
+int named_int(const std::string& name, int default_value)
+{
+    return lookup(ints(), name, default_value);
+}
+
+void set_named_int(const std::string& name, int value)
+{
+    auto& r = ints();
     std::lock_guard lock(r.mutex);
-    const auto it = r.entries.find(name);
-    return it == r.entries.end() ? default_value : it->second;
+    r.entries[name] = value;
+}
+
+void erase_named_int(const std::string& name)
+{
+    auto& r = ints();
+    std::lock_guard lock(r.mutex);
+    r.entries.erase(name);
 }
 
 } // namespace ov

@@ -23,6 +23,14 @@ void insert(const std::string& name, const std::string& path);
 /// The text stored under `name` in the named-image map, or `default_value` when nothing is stored.
 std::string named_string(const std::string& name, const std::string& default_value);
 
+/// The process-wide integer setting stored under `name` ("custom_core_count": the stripe count of threaded
+/// image work), or `default_value` when nothing is stored. Any thread.
+int named_int(const std::string& name, int default_value);
+/// Stores or replaces an integer setting; the program itself stores none, tests do. Any thread.
+void set_named_int(const std::string& name, int value);
+/// Removes an integer setting, so named_int() gives its default again. Any thread.
+void erase_named_int(const std::string& name);
+
 /// Takes over the source's storage and leaves the source empty.
 template <typename T>
 void move_pointer_vector(std::vector<T*>& destination, std::vector<T*>& source)

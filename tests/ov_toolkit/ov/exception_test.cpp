@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 using vexora_test::capture_stream;
@@ -66,6 +67,23 @@ TEST(exception, constructor_writes_the_message_even_when_never_thrown)
 TEST(throw_bad_alloc, throws_std_bad_alloc)
 {
     EXPECT_THROW(ov::throw_bad_alloc(), std::bad_alloc);
+}
+
+TEST(exception_text, each_kind_of_thrown_value)
+{
+    const auto caught = [](const std::function<void()>& thrower) {
+        try {
+            thrower();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return std::exception_ptr();
+    };
+    capture_stream err(std::cerr);
+    EXPECT_EQ(ov::exception_text(caught([] { throw ov::exception("ERROR: bad band"); })), "ERROR: bad band");
+    EXPECT_EQ(ov::exception_text(caught([] { OV_ASSERT(1 == 2); })).substr(0, 25), "assert \"1 == 2\" failed at");
+    EXPECT_EQ(ov::exception_text(caught([] { throw 5; })), "unknown exception");
+    EXPECT_EQ(ov::exception_text(nullptr), "");
 }
 
 namespace {
