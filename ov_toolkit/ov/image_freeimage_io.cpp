@@ -1,5 +1,6 @@
 #include "ov/icc_profile.h"
 #include "ov/image_freeimage.h"
+#include "ov/qstring_stream.h"
 
 #include <fpng/fpng.h>
 
@@ -23,11 +24,6 @@ static void register_toolkit_icc_resources()
 namespace ov {
 
 namespace {
-
-std::ostream& operator<<(std::ostream& out, const QString& text)
-{
-    return out << text.toUtf8().constData();
-}
 
 // Float channels scaled to 16 bits; values beyond 0..1 (HDR pictures) are clipped and NaN becomes 0,
 // so a bright pixel never wraps round to a dark one.

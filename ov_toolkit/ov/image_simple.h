@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,7 @@ protected:
             return;
         }
         // 64-bit sizes throughout: the block of a huge picture must not wrap around to a small one.
-        constexpr uint64_t limit = (std::numeric_limits<size_t>::max() - 32) / (N * sizeof(T));
+        constexpr uint64_t limit = (uint64_t(std::numeric_limits<ptrdiff_t>::max()) - 32) / (N * sizeof(T));
         if (uint64_t(count) > limit)
             throw_bad_alloc();
         void* block = std::malloc(size_t(count) * N * sizeof(T) + 32);

@@ -119,7 +119,7 @@ TEST(image_freeimage_load, missing_or_empty_files_leave_an_empty_image_quietly)
 {
     const std::string dir = make_temp_dir();
     write_file(dir + "/empty.png", "");
-    for (const std::string name : {dir + "/missing.png", dir + "/empty.png"}) {
+    for (const std::string& name : {dir + "/missing.png", dir + "/empty.png"}) {
         ov::image_freeimage image(1, 1);
         capture_stream out(std::cout);
         capture_stream err(std::cerr);
@@ -196,6 +196,27 @@ TEST(image_freeimage_load, every_pixel_type_ends_as_32_or_64_bits)
             EXPECT_TRUE(image.has_d50_illuminant()) << path;
         }
     }
+}
+
+TEST(image_freeimage_load, palette_pictures_load_as_32_bits)
+{
+    ov::freeimage_init();
+    const std::string path = make_temp_dir() + "/palette.png";
+    FIBITMAP* bitmap = FreeImage_Allocate(3, 2, 8);
+    RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+    palette[1] = {10, 20, 30, 0};
+    palette[2] = {200, 100, 50, 0};
+    FreeImage_GetScanLine(bitmap, 1)[0] = 1; // FreeImage's scan line 1 is the top row of the file
+    FreeImage_GetScanLine(bitmap, 0)[2] = 2;
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0));
+    FreeImage_Unload(bitmap);
+    ov::image_freeimage image;
+    capture_stream out(std::cout);
+    image.load(QString::fromStdString(path), no_tags);
+    ASSERT_EQ(image.bytes_per_pixel(), 4);
+    EXPECT_EQ(image.get(0, 0), ov::pixel_argb(30, 20, 10, 255));
+    EXPECT_EQ(image.get(2, 1), ov::pixel_argb(50, 100, 200, 255));
+    EXPECT_EQ(image.get(1, 1), ov::pixel_argb(0, 0, 0, 255));
 }
 
 TEST(image_freeimage_load, float_channels_become_clipped_16_bit_words)
@@ -374,6 +395,7 @@ TEST(image_freeimage_io, round_trips_keep_pixels_and_row_order)
         {"png", "a.png", {"-depth", "8", "PNG24:"}, 8, 4, 0, -1, "8"},
         {"tiff8", "a.tif", {"-depth", "8", "-compress", "none"}, 8, 4, 0, -1, "8"},
         {"tiff16", "a16.tif", {"-depth", "16", "-compress", "none"}, 16, 8, 0, -1, "8"},
+        {"png16", "a16.png", {"-depth", "16", "PNG48:"}, 16, 8, 0, 55, "8"},
         {"bmp", "a.bmp", {"-depth", "8", "BMP3:"}, 8, 4, 0, -1, "8"},
     };
     for (const auto& c : cases) {
@@ -716,7 +738,7 @@ TEST(image_freeimage_profile, s15fixed16_numbers_and_d50)
     image.set_icc_profile(srgb);
     EXPECT_TRUE(image.has_d50_illuminant());
     const QByteArray d65 = with_d65_header(bytes_of(srgb));
-    FIICCPROFILE record{0, long(d65.size()), const_cast<char*>(d65.constData())};
+    FIICCPROFILE record{0, DWORD(d65.size()), const_cast<char*>(d65.constData())};
     image.set_icc_profile(&record);
     EXPECT_FALSE(image.has_d50_illuminant());
     cmsCloseProfile(srgb);
