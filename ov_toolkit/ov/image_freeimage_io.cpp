@@ -1,0 +1,460 @@
+#include "ov/icc_profile.h"
+#include "ov/image_freeimage.h"
+#include "ov/qstring_stream.h"
+
+#include <fpng/fpng.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <memory>
+
+// Resources of a static library are registered by hand: nothing else references their object file.
+static void register_toolkit_icc_resources()
+{
+    Q_INIT_RESOURCE(ov_toolkit_icc);
+}
+
+namespace ov {
+
+namespace {
+
+// Float channels scaled to 16 bits; values beyond 0..1 (HDR pictures) are clipped and NaN becomes 0,
+// so a bright pixel never wraps round to a dark one.
+uint16_t float_to_word(float value)
+{
+    const float scaled = value * 65535.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= 65535.0f)
+        return 65535;
+    return uint16_t(scaled);
+}
+
+FIBITMAP* float_to_rgba16(FIBITMAP* source, bool has_alpha)
+{
+    const unsigned width = FreeImage_GetWidth(source);
+    const unsigned height = FreeImage_GetHeight(source);
+    FIBITMAP* target = FreeImage_AllocateT(FIT_RGBA16, int(width), int(height), 64);
+    if (target == nullptr)
+        return nullptr;
+    for (unsigned y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<FIRGBA16*>(FreeImage_GetScanLine(target, int(y)));
+        const BYTE* in = FreeImage_GetScanLine(source, int(y));
+        for (unsigned x = 0; x < width; ++x) {
+            if (has_alpha) {
+                const auto& p = reinterpret_cast<const FIRGBAF*>(in)[x];
+                out[x] = {float_to_word(p.red), float_to_word(p.green), float_to_word(p.blue), float_to_word(p.alpha)};
+            } else {
+                const auto& p = reinterpret_cast<const FIRGBF*>(in)[x];
+                out[x] = {float_to_word(p.red), float_to_word(p.green), float_to_word(p.blue), 0xFFFF};
+            }
+        }
+    }
+    return target;
+}
+
+QByteArray profile_bytes(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    if (profile == nullptr || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+        return {};
+    QByteArray bytes(int(size), '\0');
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        return {};
+    return bytes;
+}
+
+void replace_profile_record(FIBITMAP* bitmap, QByteArray bytes)
+{
+    FreeImage_DestroyICCProfile(bitmap);
+    if (!bytes.isEmpty())
+        FreeImage_CreateICCProfile(bitmap, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+void freeimage_init()
+{
+    static const bool initialised = [] {
+        FreeImage_Initialise(FALSE);
+        FreeImage_SetOutputMessage(freeimage_error_handler);
+        cmsSetLogErrorHandler(lcms_error_handler);
+        std::atexit([] { FreeImage_DeInitialise(); });
+        return true;
+    }();
+    (void)initialised;
+}
+
+void freeimage_error_handler(FREE_IMAGE_FORMAT fif, const char* message)
+{
+    std::cerr << "\nFreeImage Error (fif=" << int(fif) << ", format=";
+    if (fif == FIF_UNKNOWN) {
+        std::cerr << "Unknown";
+    } else if (const char* name = FreeImage_GetFormatFromFIF(fif)) {
+        std::cerr << name;
+    }
+    std::cerr << " Format): '" << (message != nullptr ? message : "") << "'" << std::endl;
+}
+
+void lcms_error_handler(cmsContext, cmsUInt32Number code, const char* text)
+{
+    std::cerr << "LCMS2 Error (" << code << "): " << (text != nullptr ? text : "") << std::endl;
+}
+
+cmsHPROFILE load_adobe_rgb_profile()
+{
+    static const bool registered = [] {
+        register_toolkit_icc_resources();
+        return true;
+    }();
+    (void)registered;
+    QFile file(":/data/icc/AdobeRGB1998.icc");
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::cout << "Couldn't load embedded AdobeRGB profile!" << std::endl;
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    return cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+}
+
+void image_freeimage::load(QString file_name, const exif_tag_map& tags)
+{
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        clear();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.isEmpty()) {
+        clear();
+        return;
+    }
+    load_bytes(std::move(bytes), file_name, true, tags);
+}
+
+void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& tags)
+{
+    if (bytes.isEmpty()) {
+        clear();
+        return;
+    }
+    load_bytes(bytes, QString(), false, tags);
+}
+
+void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, bool from_file, const exif_tag_map& tags)
+{
+    const char* function = from_file ? "void ov::image_freeimage::load(QString, const exif_tag_map&)"
+                                     : "void ov::image_freeimage::loadFromData(const QByteArray&, const exif_tag_map&)";
+    const QString subject = from_file ? file_name : QStringLiteral("Image");
+
+    FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
+    if (format == FIF_UNKNOWN) {
+        if (!from_file) {
+            FreeImage_CloseMemory(stream);
+            clear();
+            return;
+        }
+        format = FreeImage_GetFIFFromFilename(file_name.toUtf8().constData());
+    }
+    if (bitmap != nullptr)
+        FreeImage_Unload(bitmap);
+    int flags = 0;
+    if (format == FIF_JPEG)
+        flags = JPEG_ACCURATE;
+    else if (format == FIF_RAW)
+        flags = 0x140;
+    bitmap = FreeImage_LoadFromMemory(format, stream, flags);
+    FreeImage_CloseMemory(stream);
+    if (bitmap == nullptr)
+        return;
+
+    FreeImage_FlipVertical(bitmap);
+
+    // Whatever profile an earlier picture had no longer applies.
+    if (icc_profile != nullptr)
+        cmsCloseProfile(icc_profile);
+    icc_profile = nullptr;
+    delete_transforms();
+
+    const unsigned depth = FreeImage_GetBPP(bitmap) / 8 * 8;
+    switch (depth) {
+    case 8: case 16: case 24: case 32: case 48: case 64: case 96: case 128: break;
+    default:
+        std::cerr << "Can't load " << (from_file ? file_name : QStringLiteral("image")) << ". Unsupported bits per pixel "
+                  << depth << std::endl;
+        return;
+    }
+
+    QByteArray embedded;
+    const QByteArray record = record_bytes(embedded_icc_profile());
+    if (!record.isEmpty()) {
+        embedded = record;
+        icc_profile = cmsOpenProfileFromMem(embedded.constData(), cmsUInt32Number(embedded.size()));
+        std::cout << subject << " has embedded ICC profile. Description: " << icc_profile_description(icc_profile)
+                  << std::endl;
+    } else {
+        std::cout << subject << " has no embedded ICC profile. Trying EXIF... ";
+        const auto color_space = tags.find("ColorSpace");
+        const auto interop = tags.find("InteropIndex");
+        if (color_space == tags.end()) {
+            std::cout << "EXIF profile detection failed or not available. Assuming sRGB" << std::endl;
+            icc_profile = cmsCreate_sRGBProfile();
+        } else if (color_space.value() == "Uncalibrated" && interop != tags.end() && interop.value().left(3) == "R03") {
+            std::cout << "AdobeRGB profile detected" << std::endl;
+            icc_profile = load_adobe_rgb_profile();
+            check_assertion(icc_profile != nullptr, __FILE__, __LINE__, function, "false");
+        } else {
+            if (color_space.value() == "sRGB")
+                std::cout << "sRGB profile detected" << std::endl;
+            else
+                std::cout << "Can't figure out color profile via EXIF! Assuming sRGB" << std::endl;
+            icc_profile = cmsCreate_sRGBProfile();
+        }
+        check_assertion(icc_profile != nullptr, __FILE__, __LINE__, function, "icc_profile");
+        embedded = profile_bytes(icc_profile);
+    }
+
+    // Every picture leaves here as 32-bit B, G, R, A or as 64-bit RGBA16: the colour transforms below
+    // assume one of these two layouts for every row.
+    auto replace = [this](FIBITMAP* converted) {
+        if (converted == nullptr)
+            return;
+        FreeImage_Unload(bitmap);
+        bitmap = converted;
+    };
+    switch (FreeImage_GetImageType(bitmap)) {
+    case FIT_RGBF: replace(float_to_rgba16(bitmap, false)); break;
+    case FIT_RGBAF: replace(float_to_rgba16(bitmap, true)); break;
+    case FIT_RGB16: replace(FreeImage_ConvertToRGBA16(bitmap)); break;
+    case FIT_BITMAP: replace(FreeImage_ConvertTo32Bits(bitmap)); break;
+    case FIT_UINT16:
+    case FIT_UINT32:
+    case FIT_FLOAT:
+    case FIT_DOUBLE:
+    case FIT_INT16:
+    case FIT_INT32:
+    case FIT_COMPLEX:
+        if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
+            replace(FreeImage_ConvertTo32Bits(standard));
+            FreeImage_Unload(standard);
+        }
+        break;
+    default: break;
+    }
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (!(type == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32) && type != FIT_RGBA16) {
+        std::cerr << "Can't load " << (from_file ? file_name : QStringLiteral("image")) << ". Unsupported pixel type "
+                  << int(type) << std::endl;
+        clear();
+        return;
+    }
+
+    if (!embedded.isEmpty())
+        FreeImage_CreateICCProfile(bitmap, embedded.data(), embedded.size());
+
+    if (icc_profile != nullptr && !has_d50_illuminant()) {
+        std::cout << "Profile does NOT have a D50 illuminant. ";
+        cmsHPROFILE target = nullptr;
+        if (d50_fallback_choice == 0) {
+            target = cmsCreate_sRGBProfile();
+            std::cout << "Converting to sRGB." << std::endl;
+        } else if (d50_fallback_choice == 1) {
+            target = load_adobe_rgb_profile();
+            std::cout << "Converting to AdobeRGB." << std::endl;
+        } else {
+            std::cerr << "Unknown fallback profile selected. Fallback to sRGB!!!" << std::endl;
+            target = cmsCreate_sRGBProfile();
+        }
+        create_transform(icc_profile, target, 0);
+        if (icc_profile_transform != nullptr) {
+            cmsDoTransformLineStride(icc_profile_transform, bits(), bits(), cmsUInt32Number(width()),
+                                     cmsUInt32Number(height()), cmsUInt32Number(pitch()), cmsUInt32Number(pitch()),
+                                     cmsUInt32Number(planes()), cmsUInt32Number(planes()));
+            cmsCloseProfile(icc_profile);
+            icc_profile = target;
+            replace_profile_record(bitmap, profile_bytes(icc_profile));
+        } else {
+            // Pixels that cannot be converted keep the profile they were made in.
+            std::cerr << "Can't convert " << subject << " to the fallback profile. Keeping its own profile."
+                      << std::endl;
+            if (target != nullptr)
+                cmsCloseProfile(target);
+        }
+    }
+
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    create_transform(icc_profile, srgb, 0);
+    cmsCloseProfile(srgb);
+}
+
+int freeimage_save_flags(FREE_IMAGE_FORMAT format, int quality)
+{
+    switch (format) {
+    case FIF_PNG:
+        if (quality == -1)
+            return 1;
+        if (quality < 10)
+            return PNG_Z_NO_COMPRESSION;
+        if (quality < 100)
+            return quality / 10;
+        return 9;
+    case FIF_JPEG:
+        if (quality == -1 || quality > 100)
+            return JPEG_SUBSAMPLING_422 | 100;
+        if (quality < 0)
+            return JPEG_SUBSAMPLING_422;
+        return JPEG_SUBSAMPLING_422 | quality;
+    case FIF_TIFF: return TIFF_LZW;
+    default: return 0;
+    }
+}
+
+bool image_freeimage::save(const QString& file_name, int quality, int encoder)
+{
+    if (bitmap == nullptr)
+        return false;
+    const QByteArray name = file_name.toUtf8();
+
+    if (encoder == 2 && bytes_per_pixel() == 4) {
+        const int w = width();
+        const int h = height();
+        // 64-bit sizes: a huge picture must not wrap round to a small buffer.
+        const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
+        void* block = nullptr;
+        uint8_t* rgba = nullptr;
+        if (bytes != 0) {
+            if (bytes > std::numeric_limits<size_t>::max() - 32)
+                throw_bad_alloc();
+            block = std::malloc(size_t(bytes) + 32);
+            if (block == nullptr)
+                throw_bad_alloc();
+            rgba = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block) + 15) & ~uintptr_t(15));
+        }
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* in = scan_line(y);
+            uint8_t* out = rgba + uint64_t(y) * w * 4;
+            for (int x = 0; x < w; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
+        const bool written = fpng::fpng_encode_image_to_file(name.constData(), rgba, uint32_t(w), uint32_t(h), 4,
+                                                             quality > 49 ? 0 : fpng::FPNG_ENCODE_SLOWER);
+        std::free(block);
+        return written;
+    }
+
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(name.constData());
+    // FreeImage creates (and so empties) the file before it asks whether it can write the format.
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
+        return false;
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    FIBITMAP* to_write = bitmap;
+    auto copy_24 = [this] {
+        FIBITMAP* copy = FreeImage_ConvertTo24Bits(bitmap);
+        if (copy != nullptr)
+            carry_profile(bitmap, copy);
+        return copy;
+    };
+    if (!FreeImage_FIFSupportsExportBPP(format, int(bpp))) {
+        to_write = copy_24();
+    } else if (format == FIF_JPEG && bpp == 32 && FreeImage_GetColorType(bitmap) != FIC_CMYK) {
+        to_write = copy_24();
+    }
+    if (to_write == nullptr)
+        return false;
+
+    // Back to FreeImage's bottom-up order for the writer, and top-down again afterwards.
+    FreeImage_FlipVertical(to_write);
+    const BOOL saved = FreeImage_Save(format, to_write, name.constData(), freeimage_save_flags(format, quality));
+    if (to_write == bitmap)
+        FreeImage_FlipVertical(bitmap);
+    else
+        FreeImage_Unload(to_write);
+    return saved != FALSE;
+}
+
+bool image_freeimage::save(const QString& file_name, const std::string&, int quality, int encoder)
+{
+    return save(file_name, quality, encoder);
+}
+
+FREE_IMAGE_FORMAT format_from_file_name(const QString& file_name)
+{
+    freeimage_init();
+    // The signature is read through the real path: paths are case-sensitive here, only the suffix is not.
+    const FREE_IMAGE_FORMAT found = FreeImage_GetFileType(file_name.toUtf8().constData(), 0);
+    if (found >= 0)
+        return found;
+    const int dot = file_name.lastIndexOf('.');
+    const QString ending = (dot >= 0 ? file_name.mid(dot + 1) : file_name).toLower();
+    std::cout << "ending" << ": " << ending << " " << "(int)ret" << ": " << int(found) << " " << std::endl;
+    static const struct {
+        const char* names;
+        FREE_IMAGE_FORMAT format;
+    } table[] = {
+        {"bmp", FIF_BMP},
+        {"ico", FIF_ICO},
+        {"jpg jpeg jpe jfif", FIF_JPEG},
+        {"jng", FIF_JNG},
+        {"koala koa", FIF_KOALA},
+        {"lbm iff", FIF_LBM},
+        {"mng", FIF_MNG},
+        {"pbm pnm", FIF_PBM},
+        {"pbmraw", FIF_PBMRAW},
+        {"pcd", FIF_PCD},
+        {"pcx", FIF_PCX},
+        {"pgm", FIF_PGM},
+        {"pgmraw", FIF_PGMRAW},
+        {"png", FIF_PNG},
+        {"ppm", FIF_PPM},
+        {"ppmraw", FIF_PPMRAW},
+        {"ras", FIF_RAS},
+        {"tga icb vda vst", FIF_TARGA},
+        {"tiff tif", FIF_TIFF},
+        {"wbmp", FIF_WBMP},
+        {"psd", FIF_PSD},
+        {"cut", FIF_CUT},
+        {"xbm bm", FIF_XBM},
+        {"xpm pm", FIF_XPM},
+        {"dds", FIF_DDS},
+        {"gif", FIF_GIF},
+        {"hdr", FIF_HDR},
+        {"faxg3 g3", FIF_FAXG3},
+        {"sgi bw rgb rgba", FIF_SGI},
+        {"exr", FIF_EXR},
+        {"j2k j2c", FIF_J2K},
+        {"jp2 jpf jpm jpg2 jpx jpc mj2", FIF_JP2},
+        {"pfm", FIF_PFM},
+        {"pict pic pct", FIF_PICT},
+        {"raw", FIF_RAW},
+        {"webp", FIF_WEBP},
+        {"jxr hdp wdp", FIF_JXR},
+    };
+    for (const auto& entry : table)
+        if (QString::fromLatin1(entry.names).split(' ').contains(ending))
+            return entry.format;
+    return found;
+}
+
+QFileInfoList folder_image_files(const QString& folder)
+{
+    QDir dir(folder);
+    dir.setNameFilters({"*.jpg", "*.jpeg", "*.bmp", "*.png", "*.tiff", "*.tif"});
+    dir.setFilter(QDir::Files | QDir::NoSymLinks);
+    dir.setSorting(QDir::Name);
+    return dir.entryInfoList();
+}
+
+} // namespace ov

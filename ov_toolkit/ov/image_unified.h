@@ -1,0 +1,194 @@
+#pragma once
+
+#include "ov/exiftool.h"
+#include "ov/image_crossbreed.h"
+#include "ov/image_freeimage.h"
+#include "ov/image_simple.h"
+#include "ov/out_of_memory.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <type_traits>
+
+namespace ov {
+
+/// A position in an image's pixels for per-pixel callbacks: the current pixel, the image's first pixel
+/// (row 0, column 0), the width and the bytes per pixel of the image kind. Moving steps one pixel; two
+/// iterators are equal when their pixel pointers are. Rows of 32- and 64-bit images are contiguous, so the
+/// column and row follow from the distance to the first pixel.
+template <typename Impl>
+struct unified_pixel_iterator {
+    uint8_t* pixel = nullptr;
+    uint8_t* first = nullptr;
+    int width = 0;
+    int bytes_per_pixel = 0;
+
+    unified_pixel_iterator& operator++()
+    {
+        pixel += bytes_per_pixel;
+        return *this;
+    }
+    unified_pixel_iterator operator++(int)
+    {
+        unified_pixel_iterator before = *this;
+        pixel += bytes_per_pixel;
+        return before;
+    }
+    bool operator==(const unified_pixel_iterator& other) const { return pixel == other.pixel; }
+
+    /// Pixels from the first pixel.
+    int64_t index() const { return (pixel - first) / bytes_per_pixel; }
+    /// Column.
+    int x() const { return int(index() % width); }
+    /// Row.
+    int y() const { return int(index() / width); }
+    /// The current pixel read as T (ov::pixel_argb for 4-byte kinds, uint16_t[4] R, G, B, A for 64-bit ones).
+    template <typename T>
+    T& as() const
+    {
+        return *reinterpret_cast<T*>(pixel);
+    }
+};
+
+/// An image of one of the pixel stores `ov::image_simple<1>`, `<3>`, `<4>`, `ov::image_freeimage` or
+/// `ov::image_crossbreed`, with the EXIF tags and format flags of the file it came from. Copies copy pixels,
+/// tags and flags. Not thread-safe; kernels write disjoint stripes.
+template <typename Impl>
+class image_unified : public Impl {
+public:
+    exif_tag_map metadata; ///< ExifTool tag name to value, filled when loaded with its tags
+    bool is_jpeg = false;  ///< came from a JPEG file
+    bool is_tiff = false;  ///< came from a TIFF file
+    bool is_raw = false;   ///< came from a camera RAW file
+
+    /// No pixels.
+    image_unified() = default;
+
+    /// An image of exactly that size. With `fill`, one-byte and three-byte stores are zero and four-byte ones
+    /// opaque black (0xFF000000); without it the FreeImage store is zero and the others unspecified. A simple
+    /// store that cannot be allocated throws std::bad_alloc; a crossbreed image shows the out-of-memory box
+    /// and stays null.
+    image_unified(int width, int height, bool fill)
+    {
+        if constexpr (std::is_same_v<Impl, image_freeimage>) {
+            if (fill)
+                static_cast<Impl&>(*this) = image_freeimage(width, height, pixel_argb(0xFF000000u));
+            else
+                static_cast<Impl&>(*this) = image_freeimage(width, height);
+        } else if constexpr (std::is_same_v<Impl, image_crossbreed>) {
+            this->assign(QImage(width, height, QImage::Format_ARGB32));
+            if (this->isNull()) {
+                if (width != 0 && height != 0)
+                    report_out_of_memory(QSize(width, height));
+            } else if (fill) {
+                this->QImage::fill(0xFF000000u);
+            }
+        } else {
+            static_cast<Impl&>(*this) = Impl(width, height);
+            if (fill && this->pixel_count > 0) {
+                if constexpr (Impl::bytes_per_pixel() == 4) {
+                    const pixel_argb black(0xFF000000u);
+                    std::fill_n(reinterpret_cast<pixel_argb*>(this->data), this->pixel_count, black);
+                } else {
+                    std::memset(this->data, 0, this->byte_count());
+                }
+            }
+        }
+    }
+
+    /// The display copy of a FreeImage image: ARGB32 holding its pixels as 32 bits; without tags and flags.
+    explicit image_unified(const image_freeimage& source)
+        requires std::same_as<Impl, image_crossbreed>
+    {
+        this->take_pixels_of(source);
+    }
+    /// ARGB32 holding a copy of the four-byte pixels; without tags and flags.
+    explicit image_unified(const image_simple<4>& source)
+        requires std::same_as<Impl, image_crossbreed>
+    {
+        this->take_pixels_of(source);
+    }
+    /// A deep copy of the QImage in its own format; without tags and flags.
+    explicit image_unified(const QImage& source)
+        requires std::same_as<Impl, image_crossbreed>
+    {
+        static_cast<QImage&>(*this) = source.copy();
+    }
+
+    /// A blank image as the target of a resize: a width or height of 0 or less becomes 10. FreeImage: 8-bit
+    /// zeros for `bytes_per_pixel` 1, else 32-bit zeros; crossbreed: opaque white; simple: unspecified.
+    static image_unified make_blank(int width, int height, int bytes_per_pixel)
+    {
+        if (width <= 0)
+            width = 10;
+        if (height <= 0)
+            height = 10;
+        image_unified blank;
+        if constexpr (std::is_same_v<Impl, image_freeimage>) {
+            if (bytes_per_pixel == 1)
+                static_cast<Impl&>(blank) = image_freeimage(width, height, 0);
+            else
+                static_cast<Impl&>(blank) = image_freeimage(width, height);
+        } else if constexpr (std::is_same_v<Impl, image_crossbreed>) {
+            blank.assign(QImage(width, height, QImage::Format_ARGB32));
+            if (blank.isNull())
+                report_out_of_memory(QSize(width, height));
+            else
+                blank.QImage::fill(0xFFFFFFFFu);
+        } else {
+            static_cast<Impl&>(blank) = Impl(width, height);
+        }
+        return blank;
+    }
+
+    /// QRect(0, 0, width, height) of the pixels.
+    QRect rect() const { return QRect(0, 0, pixel_width(), pixel_height()); }
+
+    /// Width in pixels, whatever the store.
+    int pixel_width() const
+    {
+        if constexpr (std::is_same_v<Impl, image_freeimage> || std::is_same_v<Impl, image_crossbreed>)
+            return this->width();
+        else
+            return this->width;
+    }
+    /// Height in rows, whatever the store.
+    int pixel_height() const
+    {
+        if constexpr (std::is_same_v<Impl, image_freeimage> || std::is_same_v<Impl, image_crossbreed>)
+            return this->height();
+        else
+            return this->height;
+    }
+
+    /// The position of the first pixel of row y (y == height: just past the last row). For the pixel form
+    /// of the striped processing: rows of the image's own stride.
+    unified_pixel_iterator<Impl> iterator_at_row(int y)
+    {
+        unified_pixel_iterator<Impl> it;
+        it.width = pixel_width();
+        it.bytes_per_pixel = this->bytes_per_pixel();
+        if constexpr (std::is_same_v<Impl, image_freeimage>) {
+            if (this->bitmap == nullptr)
+                return it;
+            it.first = this->scan_line(0);
+            it.pixel = this->scan_line(y);
+        } else if constexpr (std::is_same_v<Impl, image_crossbreed>) {
+            if (this->isNull())
+                return it;
+            it.first = this->bits();
+            it.pixel = it.first + int64_t(y) * this->bytesPerLine();
+        } else {
+            it.first = reinterpret_cast<uint8_t*>(this->data);
+            it.pixel = reinterpret_cast<uint8_t*>(this->scan_line(y));
+        }
+        return it;
+    }
+};
+
+} // namespace ov
