@@ -4,6 +4,9 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -73,4 +76,28 @@ TEST(build_info, report_box)
     ov::system_report(nullptr, {});
     ov::message_box::responder = nullptr;
     EXPECT_EQ(shown, 1);
+}
+
+TEST(build_info, revision_unit_is_rewritten_only_when_the_revision_changes)
+{
+    const std::string script = vexora_test::source_dir() + "/cmake/build_revision.cmake";
+    const std::string outside = vexora_test::make_temp_dir("unpacked");
+    const std::string output = vexora_test::make_temp_dir("generated") + "/build_revision.cpp";
+    auto generate = [&](const std::string& source) {
+        return vexora_test::run_program({"cmake", "-DSOURCE_DIR=" + source, "-DOUTPUT=" + output, "-P", script});
+    };
+    auto read = [&] {
+        QFile file(QString::fromStdString(output));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+
+    // Outside a checkout the revision reads as zeros.
+    ASSERT_EQ(generate(outside), 0);
+    EXPECT_NE(read().find("source_revision = \"0000000\";"), std::string::npos) << read();
+
+    ASSERT_EQ(generate(vexora_test::source_dir()), 0);
+    EXPECT_NE(read().find("source_revision = \"" + checkout_revision() + "\";"), std::string::npos) << read();
+    const QDateTime written = QFileInfo(QString::fromStdString(output)).lastModified();
+    ASSERT_EQ(generate(vexora_test::source_dir()), 0);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(output)).lastModified(), written);
 }
