@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
   # libraries
-  qtbase5-dev qttools5-dev-tools qttranslations5-l10n 
+  qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libfreeimage-dev libraw-dev liblcms2-dev rapidjson-dev libfmt-dev
   libcairo2-dev libpango1.0-dev libpng-dev libxcb1-dev libx11-dev
   # tests and benchmarks

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -36,3 +38,9 @@ inline const char* python() { return "/usr/bin/python3"; }
 int run_program(const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {});
 
 } // namespace vexora_test
+
+/// Shows QString values as text in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
