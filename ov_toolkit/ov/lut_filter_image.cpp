@@ -1,0 +1,93 @@
+#include "ov/lut_filter_image.h"
+
+#include "ov/out_of_memory.h"
+
+#include <QImage>
+
+#include <array>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+struct axis_step {
+    int lower;
+    float f;
+};
+
+// Where an 8-bit channel falls between lattice nodes. The widening threshold 246 (not 247) is what filter
+// images have always been made with: 247 lands half-way between nodes 15 and 16.
+constexpr axis_step step_of(int v)
+{
+    const int w = v > 246 ? v + 1 : v;
+    const int lower = w / 16 == 16 ? 15 : w / 16;
+    return {lower, float(w - 16 * lower) / 16.0f};
+}
+
+const std::array<axis_step, 256>& steps()
+{
+    static const std::array<axis_step, 256> table = [] {
+        std::array<axis_step, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[v] = step_of(v);
+        return t;
+    }();
+    return table;
+}
+
+struct wide_pixel {
+    int b, g, r, a;
+};
+
+inline wide_pixel widen(const pixel_argb16& p) { return {p.b, p.g, p.r, p.a}; }
+
+inline int lerp(int a, int b, float f) { return a + int(std::rint(f * float(b - a))); }
+
+inline wide_pixel lerp(const wide_pixel& a, const wide_pixel& b, float f)
+{
+    return {lerp(a.b, b.b, f), lerp(a.g, b.g, f), lerp(a.r, b.r, f), lerp(a.a, b.a, f)};
+}
+
+inline uint32_t interpolate(const lut3d& lut, const axis_step& r, const axis_step& g, const axis_step& b)
+{
+    auto at = [&](int dr, int dg, int db) {
+        return widen(lut.lattice[lut3d::index(r.lower + dr, g.lower + dg, b.lower + db)]);
+    };
+    // Blue on the four red/green edges, then red at green-lower and green-upper, then green.
+    const wide_pixel r0g0 = lerp(at(0, 0, 0), at(0, 0, 1), b.f);
+    const wide_pixel r1g0 = lerp(at(1, 0, 0), at(1, 0, 1), b.f);
+    const wide_pixel r0g1 = lerp(at(0, 1, 0), at(0, 1, 1), b.f);
+    const wide_pixel r1g1 = lerp(at(1, 1, 0), at(1, 1, 1), b.f);
+    const wide_pixel c = lerp(lerp(r0g0, r1g0, r.f), lerp(r0g1, r1g1, r.f), g.f);
+    return uint32_t(c.a >> 8) << 24 | uint32_t(c.r >> 8) << 16 | uint32_t(c.g >> 8) << 8 | uint32_t(c.b >> 8);
+}
+
+} // namespace
+
+pixel_argb zl_filter_color(const lut3d& lut, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const auto& s = steps();
+    return pixel_argb::from_word(interpolate(lut, s[red], s[green], s[blue]));
+}
+
+void render_zl_filter(const lut3d& lut, uint32_t* pixels)
+{
+    const auto& s = steps();
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+                *pixels++ = interpolate(lut, s[r], s[g], s[b]);
+}
+
+void lut3d::write_zl_filter_png(const QString& file) const
+{
+    const auto image = make_qimage(QSize(zl_filter_side, zl_filter_side), QImage::Format_ARGB32);
+    if (image->isNull())
+        return;
+    // ARGB32 rows of 4096 pixels are packed without padding, so the image is one run of 2²⁴ words.
+    render_zl_filter(*this, reinterpret_cast<uint32_t*>(image->bits()));
+    image->save(file);
+}
+
+} // namespace ov
