@@ -49,16 +49,26 @@ inline wide_pixel lerp(const wide_pixel& a, const wide_pixel& b, float f)
     return {lerp(a.b, b.b, f), lerp(a.g, b.g, f), lerp(a.r, b.r, f), lerp(a.a, b.a, f)};
 }
 
-inline uint32_t interpolate(const lut3d& lut, const axis_step& r, const axis_step& g, const axis_step& b)
+// The four blue rows of lattice entries around one red/green cell.
+struct cell_rows {
+    const pixel_argb16 *r0g0, *r1g0, *r0g1, *r1g1;
+};
+
+inline cell_rows rows_of(const lut3d& lut, const axis_step& r, const axis_step& g)
 {
-    auto at = [&](int dr, int dg, int db) {
-        return widen(lut.lattice[lut3d::index(r.lower + dr, g.lower + dg, b.lower + db)]);
-    };
+    const pixel_argb16* base = lut.lattice.data();
+    return {base + lut3d::index(r.lower, g.lower, 0), base + lut3d::index(r.lower + 1, g.lower, 0),
+            base + lut3d::index(r.lower, g.lower + 1, 0), base + lut3d::index(r.lower + 1, g.lower + 1, 0)};
+}
+
+inline uint32_t interpolate(const cell_rows& rows, const axis_step& r, const axis_step& g, const axis_step& b)
+{
+    const int lo = b.lower;
     // Blue on the four red/green edges, then red at green-lower and green-upper, then green.
-    const wide_pixel r0g0 = lerp(at(0, 0, 0), at(0, 0, 1), b.f);
-    const wide_pixel r1g0 = lerp(at(1, 0, 0), at(1, 0, 1), b.f);
-    const wide_pixel r0g1 = lerp(at(0, 1, 0), at(0, 1, 1), b.f);
-    const wide_pixel r1g1 = lerp(at(1, 1, 0), at(1, 1, 1), b.f);
+    const wide_pixel r0g0 = lerp(widen(rows.r0g0[lo]), widen(rows.r0g0[lo + 1]), b.f);
+    const wide_pixel r1g0 = lerp(widen(rows.r1g0[lo]), widen(rows.r1g0[lo + 1]), b.f);
+    const wide_pixel r0g1 = lerp(widen(rows.r0g1[lo]), widen(rows.r0g1[lo + 1]), b.f);
+    const wide_pixel r1g1 = lerp(widen(rows.r1g1[lo]), widen(rows.r1g1[lo + 1]), b.f);
     const wide_pixel c = lerp(lerp(r0g0, r1g0, r.f), lerp(r0g1, r1g1, r.f), g.f);
     return uint32_t(c.a >> 8) << 24 | uint32_t(c.r >> 8) << 16 | uint32_t(c.g >> 8) << 8 | uint32_t(c.b >> 8);
 }
@@ -68,16 +78,18 @@ inline uint32_t interpolate(const lut3d& lut, const axis_step& r, const axis_ste
 pixel_argb zl_filter_color(const lut3d& lut, uint8_t red, uint8_t green, uint8_t blue)
 {
     const auto& s = steps();
-    return pixel_argb::from_word(interpolate(lut, s[red], s[green], s[blue]));
+    return pixel_argb::from_word(interpolate(rows_of(lut, s[red], s[green]), s[red], s[green], s[blue]));
 }
 
 void render_zl_filter(const lut3d& lut, uint32_t* pixels)
 {
     const auto& s = steps();
     for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g)
+        for (int g = 0; g < 256; ++g) {
+            const cell_rows rows = rows_of(lut, s[r], s[g]);
             for (int b = 0; b < 256; ++b)
-                *pixels++ = interpolate(lut, s[r], s[g], s[b]);
+                *pixels++ = interpolate(rows, s[r], s[g], s[b]);
+        }
 }
 
 void lut3d::write_zl_filter_png(const QString& file) const
