@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include <array>
-#include <cmath>
+#include <vector>
 
 namespace ov {
 
@@ -42,11 +42,25 @@ struct wide_pixel {
 
 inline wide_pixel widen(const pixel_argb16& p) { return {p.b, p.g, p.r, p.a}; }
 
-inline int lerp(int a, int b, float f) { return a + int(std::rint(f * float(b - a))); }
+// Rounds half to even like rint in the default rounding mode, without a library call on baseline x86-64:
+// adding and taking away 1.5·2²³ leaves no fraction bits. Exact for |x| < 2²², and |f·(b − a)| ≤ 65535.
+inline float round_half_even(float x)
+{
+    constexpr float shifter = 12582912.0f;
+    return (x + shifter) - shifter;
+}
+
+inline int lerp(int a, int b, float f) { return a + int(round_half_even(f * float(b - a))); }
 
 inline wide_pixel lerp(const wide_pixel& a, const wide_pixel& b, float f)
 {
     return {lerp(a.b, b.b, f), lerp(a.g, b.g, f), lerp(a.r, b.r, f), lerp(a.a, b.a, f)};
+}
+
+// The upper bytes as one ARGB32 word.
+inline uint32_t pack(const wide_pixel& c)
+{
+    return uint32_t(c.a >> 8) << 24 | uint32_t(c.r >> 8) << 16 | uint32_t(c.g >> 8) << 8 | uint32_t(c.b >> 8);
 }
 
 // The four blue rows of lattice entries around one red/green cell.
@@ -69,8 +83,7 @@ inline uint32_t interpolate(const cell_rows& rows, const axis_step& r, const axi
     const wide_pixel r1g0 = lerp(widen(rows.r1g0[lo]), widen(rows.r1g0[lo + 1]), b.f);
     const wide_pixel r0g1 = lerp(widen(rows.r0g1[lo]), widen(rows.r0g1[lo + 1]), b.f);
     const wide_pixel r1g1 = lerp(widen(rows.r1g1[lo]), widen(rows.r1g1[lo + 1]), b.f);
-    const wide_pixel c = lerp(lerp(r0g0, r1g0, r.f), lerp(r0g1, r1g1, r.f), g.f);
-    return uint32_t(c.a >> 8) << 24 | uint32_t(c.r >> 8) << 16 | uint32_t(c.g >> 8) << 8 | uint32_t(c.b >> 8);
+    return pack(lerp(lerp(r0g0, r1g0, r.f), lerp(r0g1, r1g1, r.f), g.f));
 }
 
 } // namespace
@@ -83,13 +96,32 @@ pixel_argb zl_filter_color(const lut3d& lut, uint8_t red, uint8_t green, uint8_t
 
 void render_zl_filter(const lut3d& lut, uint32_t* pixels)
 {
+    // The same lerps as zl_filter_color, each computed once: a blue lerp depends only on the lattice row and
+    // the blue input, a red lerp only on the red input, the green lower node and the blue input.
     const auto& s = steps();
-    for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g) {
-            const cell_rows rows = rows_of(lut, s[r], s[g]);
+    constexpr int n = lut3d::edge;
+    std::vector<wide_pixel> blue(size_t(n) * n * 256);
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g) {
+            const pixel_argb16* row = lut.lattice.data() + lut3d::index(r, g, 0);
+            wide_pixel* out = blue.data() + (size_t(r) * n + size_t(g)) * 256;
             for (int b = 0; b < 256; ++b)
-                *pixels++ = interpolate(rows, s[r], s[g], s[b]);
+                out[b] = lerp(widen(row[s[b].lower]), widen(row[s[b].lower + 1]), s[b].f);
         }
+    std::vector<wide_pixel> red(size_t(n) * 256);
+    for (int r = 0; r < 256; ++r) {
+        const wide_pixel* lower = blue.data() + size_t(s[r].lower) * n * 256;
+        const wide_pixel* upper = lower + size_t(n) * 256;
+        for (size_t i = 0; i < red.size(); ++i)
+            red[i] = lerp(lower[i], upper[i], s[r].f);
+        for (int g = 0; g < 256; ++g) {
+            const wide_pixel* g0 = red.data() + size_t(s[g].lower) * 256;
+            const wide_pixel* g1 = g0 + 256;
+            const float f = s[g].f;
+            for (int b = 0; b < 256; ++b)
+                *pixels++ = pack(lerp(g0[b], g1[b], f));
+        }
+    }
 }
 
 void lut3d::write_zl_filter_png(const QString& file) const

@@ -79,6 +79,18 @@ TEST(lut_filter_image, identity_png_keeps_every_colour_but_247)
     EXPECT_EQ(ov::zl_filter_color(lut, 247, 0, 255), ov::pixel_argb(248, 0, 255, 255));
 }
 
+TEST(lut_filter_image, whole_image_render_equals_the_single_colour_lookup)
+{
+    const ov::lut3d lut = graded();
+    std::vector<uint32_t> pixels(size_t(1) << 24);
+    ov::render_zl_filter(lut, pixels.data());
+    size_t wrong = 0;
+    for (uint32_t n = 0; n < pixels.size(); n += (n >> 16) >= 240 ? 1 : 997)
+        if (pixels[n] != ov::zl_filter_color(lut, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)).word() && ++wrong <= 5)
+            ADD_FAILURE() << "pixel " << n;
+    EXPECT_EQ(wrong, 0u);
+}
+
 // The same lattice as a .cube through a trilinear reader of another maker, on a sample of the colours that
 // includes every value near the top node. That reader writes trunc(x·255) where the filter image takes the
 // upper byte of the 16-bit result, so the cube holds v / 65280 (= (v / 256) / 255) to compare like with like;
