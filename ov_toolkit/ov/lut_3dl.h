@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ov/lut_float.h"
+
+#include <QString>
+
+#include <string>
+
+namespace ov {
+
+/// Largest edge length a .3dl file may declare; longer shaper lines are refused before anything is reserved.
+constexpr int max_3dl_edge_length = 256;
+
+/// Parses a .3dl file of any edge length into `table`: entries normalised so that the shaper's range maps to
+/// 0..1, alpha 1; the title is cleared. Throws ov::exception when the file cannot be opened, declares fewer than
+/// 2 or more than max_3dl_edge_length nodes, or holds fewer values than the lattice needs. Any thread.
+void read_3dl(lut_float& table, const QString& file);
+
+/// Reads a number token from right to left: ',' or '.' as decimal point (a repeated one marks a grouped
+/// integer, the other one left of the point is ignored), '-' anywhere, "e"/"E" exponent; other characters are
+/// ignored. `fallback` when the token holds neither a digit nor an exponent.
+double parse_number(const std::string& text, double fallback);
+
+} // namespace ov

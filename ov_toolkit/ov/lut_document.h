@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ov/lut_float.h"
+
+#include <QString>
+
+namespace ov {
+
+/// Writes `table` as a LUT JSON document: name, a fresh "{uuid}", title, program and author names, the edge
+/// length, then either "values" (one [blue, green, red, alpha] array per entry) or, for a complete 256-edge
+/// table, "values_full" (base64 PNG of the 4096 × 4096 full table). False when the file cannot be opened.
+bool save_as_ovlut(const lut_float& table, const QString& file, const QString& name, const QString& program_name,
+                   const QString& author_name);
+
+/// Reads a LUT JSON document into `table`. A file that cannot be read or holds no object leaves the table as
+/// it was; an unusable edge length leaves edge length 0. Throws std::bad_alloc only for the full table.
+void load_ovlut(lut_float& table, const QString& file);
+
+} // namespace ov

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ov/hcl_lut_cone_item.h"
+#include "ov/lut3d.h"
+#include "ov/pixel.h"
+
+#include <QGraphicsPixmapItem>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ov {
+
+class hcl_lut_cone;
+
+/// The cone model: the picture of the HCL bicone in the cone editor's scene, the owner of the cone points
+/// (its child items) and the builder of the program's LUT from them. No QObject. GUI thread only.
+class vexora : public QGraphicsPixmapItem {
+public:
+    /// Resource path of the cone picture (440 × 338) the editor shows the model with.
+    static constexpr const char* picture_path = ":/gui/vexora/vexora.png";
+
+    /// A picture item without a parent, no points, no change hook, the hover hooks at their defaults.
+    vexora(const QPixmap& picture, hcl_lut_cone* owner);
+    /// Releases the points before the item goes; a point still shared elsewhere leaves the scene first.
+    ~vexora() override;
+
+    /// Makes the model the point's parent, appends it and, unless `silent`, calls on_change when set.
+    void add_point(std::shared_ptr<hcl_lut_cone_item>&& point, bool silent);
+
+    /// Computes the whole lattice from the enabled points (see fill_cone_lut); `ignore_mask` suppresses the
+    /// show-influence marking.
+    void fill_lut(lut3d& lut, bool ignore_mask) const;
+
+    /// Leaves the wheel to the graphics view.
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+
+    /// The cone editor; not owned.
+    hcl_lut_cone* owner;
+    /// The points in the order they were added; each is also a child item of the model.
+    std::vector<std::shared_ptr<hcl_lut_cone_item>> points;
+    /// Called after every edit of a point and after a non-silent add_point; may be empty.
+    std::function<void()> on_change;
+    /// Whether the colour from get_hovering_color is marked in the cone; must always hold a function.
+    std::function<bool()> should_mark_color_under_mouse;
+    /// The colour to mark; must always hold a function.
+    std::function<pixel_argb()> get_hovering_color;
+};
+
+/// Registers the compiled-in cone picture resource; safe to call more than once.
+void init_cone_picture_resource();
+
+} // namespace ov
