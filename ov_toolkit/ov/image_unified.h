@@ -3,6 +3,7 @@
 #include "ov/exiftool.h"
 #include "ov/image_crossbreed.h"
 #include "ov/image_freeimage.h"
+#include "ov/image_save.h"
 #include "ov/image_simple.h"
 #include "ov/out_of_memory.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace ov {
@@ -144,6 +146,25 @@ public:
             static_cast<Impl&>(blank) = Impl(width, height);
         }
         return blank;
+    }
+
+    /// Writes the pixels to `filename` and then, unless `skip_metadata`, the metadata through the ExifTool
+    /// bridge: the image's own tags when `copy_metadata`, the orientation set upright when `reset_orientation`,
+    /// and the pixel size as "ExifImageWidth"/"ExifImageHeight". `format` names the QImage writer (empty: by
+    /// the suffix; not used by the FreeImage store), `quality` -1 is the writer's default, `encoder` chooses
+    /// the FreeImage store's encoder. True when the pixels were written; the metadata step never changes it.
+    /// The tag map is not changed. GUI thread; blocks until the bridge answers or times out.
+    bool save(const QString& filename, const std::string& format, int quality, int encoder, bool copy_metadata,
+              bool reset_orientation, bool skip_metadata)
+    {
+        return save_with_metadata(filename, metadata, pixel_width(), pixel_height(), copy_metadata,
+                                  reset_orientation, skip_metadata, [&] {
+                                      if constexpr (std::is_same_v<Impl, image_freeimage>)
+                                          return image_freeimage::save(filename, quality, encoder);
+                                      else
+                                          return save_image_pixels(static_cast<const Impl&>(*this), filename,
+                                                                   format, quality);
+                                  });
     }
 
     /// QRect(0, 0, width, height) of the pixels.

@@ -34,49 +34,13 @@ QString fixture_name(const QString& extension, int orientation)
                               : QString("orient%1.%2").arg(orientation).arg(extension);
 }
 
-// The fixture images, made once per test process by the repo's script from a profile made here.
+using vexora_test::copy_into_fresh_folder;
+using vexora_test::exiftool_json;
+using vexora_test::listing;
+
 const QString& fixtures()
 {
-    static const QString folder = [] {
-        const std::string dir = vexora_test::make_temp_dir("exif-fixtures");
-        const std::string profile_path = dir + "/profile.icc";
-        cmsHPROFILE profile = cmsCreate_sRGBProfile();
-        cmsMLU* description = cmsMLUalloc(nullptr, 1);
-        cmsMLUsetASCII(description, "en", "US", "Vexora Test sRGB");
-        cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
-        cmsSaveProfileToFile(profile, profile_path.c_str());
-        cmsMLUfree(description);
-        cmsCloseProfile(profile);
-        const int status = vexora_test::run_program(
-            {vexora_test::python(), vexora_test::source_dir() + "/tests/ov_toolkit/ov/make_exiftool_fixtures.py", dir,
-             profile_path});
-        EXPECT_EQ(status, 0) << "fixture script failed";
-        return QString::fromStdString(dir);
-    }();
-    return folder;
-}
-
-// exiftool's own view of a file, as "Group:Tag" -> value text.
-QJsonObject exiftool_json(const QString& file)
-{
-    std::string output;
-    vexora_test::run_program({"exiftool", "-j", "-G1", file.toStdString()}, &output);
-    return QJsonDocument::fromJson(QByteArray::fromStdString(output)).array().at(0).toObject();
-}
-
-QStringList listing(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
-                                  QDir::Name);
-}
-
-QString copy_into_fresh_folder(const QString& source, const QString& name)
-{
-    const QString folder = QString::fromStdString(vexora_test::make_temp_dir("target"));
-    const QString target = folder + "/" + name;
-    EXPECT_TRUE(QFile::copy(source, target));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return target;
+    return vexora_test::exif_fixtures();
 }
 
 class ExiftoolReal : public ::testing::Test {

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the bridge's tests: a recorder of the bridge's log lines, the fake ExifTool put first on PATH, and
-// a clean stop of the bridge that also frees its responses.
+// Shared by the tests that reach ExifTool: a recorder of the bridge's log lines, the fake ExifTool put first on
+// PATH, a clean stop of the bridge that also frees its responses, and the images the real exiftool tagged.
 
 #include "ov/exiftool.h"
 #include "support/test_support.h"
@@ -8,14 +8,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vexora_test {
 
@@ -123,5 +127,65 @@ private:
     QString folder;
     QByteArray old_path;
 };
+
+/// The images of make_exiftool_fixtures.py (JPEG, PNG and TIFF with Orientation 1 to 8, a profile described as
+/// "Vexora Test sRGB", IPTC and XMP fields; plain targets; a crafted JPEG), made once per test process.
+inline const QString& exif_fixtures()
+{
+    static const QString folder = [] {
+        const std::string dir = make_temp_dir("exif-fixtures");
+        const std::string profile_path = dir + "/profile.icc";
+        cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        cmsMLU* description = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(description, "en", "US", "Vexora Test sRGB");
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
+        cmsSaveProfileToFile(profile, profile_path.c_str());
+        cmsMLUfree(description);
+        cmsCloseProfile(profile);
+        const int status = run_program(
+            {python(), source_dir() + "/tests/ov_toolkit/ov/make_exiftool_fixtures.py", dir, profile_path});
+        EXPECT_EQ(status, 0) << "fixture script failed";
+        return QString::fromStdString(dir);
+    }();
+    return folder;
+}
+
+/// exiftool's own view of each file ("Group:Tag" -> value), read by one run of the real program.
+inline std::vector<QJsonObject> exiftool_json(const QStringList& files)
+{
+    std::vector<std::string> argv{"exiftool", "-j", "-G1"};
+    for (const QString& file : files)
+        argv.push_back(file.toStdString());
+    std::string output;
+    run_program(argv, &output);
+    std::vector<QJsonObject> objects;
+    for (const QJsonValue& value : QJsonDocument::fromJson(QByteArray::fromStdString(output)).array())
+        objects.push_back(value.toObject());
+    objects.resize(size_t(files.size()));
+    return objects;
+}
+
+/// exiftool's own view of one file.
+inline QJsonObject exiftool_json(const QString& file)
+{
+    return exiftool_json(QStringList{file}).front();
+}
+
+/// Every entry of a folder, hidden ones and links included, by name.
+inline QStringList listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                                  QDir::Name);
+}
+
+/// A copy of `source` named `name` (mode 0644) in a fresh folder.
+inline QString copy_into_fresh_folder(const QString& source, const QString& name)
+{
+    const QString folder = QString::fromStdString(make_temp_dir("target"));
+    const QString target = folder + "/" + name;
+    EXPECT_TRUE(QFile::copy(source, target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return target;
+}
 
 } // namespace vexora_test
