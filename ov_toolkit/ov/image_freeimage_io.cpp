@@ -1,6 +1,7 @@
 #include "ov/icc_profile.h"
 #include "ov/image_freeimage.h"
 #include "ov/qstring_stream.h"
+#include "ov/tiff_directory_guard.h"
 
 #include <fpng/fpng.h>
 
@@ -155,6 +156,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
                                      : "void ov::image_freeimage::loadFromData(const QByteArray&, const exif_tag_map&)";
     const QString subject = from_file ? file_name : QStringLiteral("Image");
 
+    hide_tiff_sub_directories(bytes);
     FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
     if (format == FIF_UNKNOWN) {
