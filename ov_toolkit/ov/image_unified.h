@@ -57,6 +57,40 @@ struct unified_pixel_iterator {
     }
 };
 
+/// The rows of an image's pixels, taken once on the calling thread and handed to band kernels: row y starts
+/// at first + y * stride; `bytes_per_pixel` bytes a pixel. Null `first` without pixels.
+struct pixel_rows {
+    uint8_t* first = nullptr;
+    int64_t stride = 0;
+    int bytes_per_pixel = 0;
+    int width = 0;
+    int height = 0;
+
+    /// Row y, counted from the top.
+    uint8_t* row(int y) const { return first + int64_t(y) * stride; }
+    /// The pixel at column x of row y; no bounds check.
+    uint8_t* at(int x, int y) const { return row(y) + int64_t(x) * bytes_per_pixel; }
+};
+
+/// The value `fill` writes: the store's own pixel type, `ov::pixel_argb` for FreeImage and crossbreed images.
+template <typename Impl>
+struct fill_pixel {
+    using type = typename Impl::pixel_type;
+};
+template <>
+struct fill_pixel<image_freeimage> {
+    using type = pixel_argb;
+};
+template <>
+struct fill_pixel<image_crossbreed> {
+    using type = pixel_argb;
+};
+
+/// The orientation code (2 … 8) that an ExifTool Orientation text asks for, tested case-sensitively in the
+/// order "Rotate 180" 3, "Mirror vertical" 4, "Mirror horizontal and rotate 270 CW" 5, "Rotate 270 CW" 6,
+/// "Mirror horizontal and rotate 90 CW" 7, "Rotate 90 CW" 8, "Mirror horizontal" 2; 1 for any other text.
+int orientation_code(const QString& text);
+
 /// An image of one of the pixel stores `ov::image_simple<1>`, `<3>`, `<4>`, `ov::image_freeimage` or
 /// `ov::image_crossbreed`, with the EXIF tags and format flags of the file it came from. Copies copy pixels,
 /// tags and flags. Not thread-safe; kernels write disjoint stripes.
@@ -186,6 +220,77 @@ public:
         else
             return this->height;
     }
+
+    /// Rows for writing, taken on the calling thread: a QImage that shares its buffer with another is
+    /// detached first, so writing never changes the other image.
+    pixel_rows writable_rows()
+    {
+        pixel_rows rows = readable_rows();
+        if constexpr (std::is_same_v<Impl, image_crossbreed>) {
+            if (!this->isNull())
+                rows.first = this->bits();
+        }
+        return rows;
+    }
+    /// Rows for reading only (a shared QImage stays shared).
+    pixel_rows readable_rows() const
+    {
+        pixel_rows rows;
+        rows.width = pixel_width();
+        rows.height = pixel_height();
+        rows.bytes_per_pixel = this->bytes_per_pixel();
+        if constexpr (std::is_same_v<Impl, image_freeimage>) {
+            if (this->bitmap != nullptr) {
+                rows.first = this->scan_line(0);
+                rows.stride = this->pitch();
+            }
+        } else if constexpr (std::is_same_v<Impl, image_crossbreed>) {
+            if (!this->isNull()) {
+                rows.first = const_cast<uint8_t*>(this->constBits());
+                rows.stride = this->bytesPerLine();
+            }
+        } else {
+            rows.first = reinterpret_cast<uint8_t*>(this->data);
+            rows.stride = int64_t(this->width) * Impl::bytes_per_pixel();
+        }
+        return rows;
+    }
+
+    /// Sets every pixel to `value`, in row bands on the thread pool. FreeImage images must have 32-bit
+    /// pixels (assertion "bpp_==4", thrown on the calling thread). Calling thread blocks.
+    void fill(const typename fill_pixel<Impl>::type& value);
+
+    /// The mean of the blue, green and red bytes over the whole image, truncated, as an opaque colour; opaque
+    /// black for an empty image. Runs as one band on a thread of its own.
+    pixel_argb average_color()
+        requires std::same_as<Impl, image_crossbreed>;
+
+    /// Mirrors or turns the image in place: 2 left-right, 3 half turn, 4 top-bottom, 5 transpose, 6 quarter
+    /// turn counter-clockwise, 7 transverse, 8 quarter turn clockwise (codes 5 to 8 swap width and height);
+    /// other codes change nothing. Every pixel size is turned whole. Tags, flags and (FreeImage) the profile
+    /// are kept. A result that cannot be allocated leaves the image unchanged (std::bad_alloc for the simple
+    /// and FreeImage stores, the out-of-memory box for crossbreed images). Calling thread blocks.
+    void correct_orientation(int code);
+
+    /// Maps the colour channels through a power curve (alpha kept): 1 and 4 bytes per pixel by a 256-entry
+    /// table, 8 bytes (FreeImage only) by a 65536-entry one. Other sizes print one line on std::cout and leave
+    /// the image unchanged. Times itself ("gamma"). Calling thread blocks.
+    void gamma(float exponent);
+
+    /// Stretches the colour channels (alpha kept) so that `percent` % of the pixels end at black and as many
+    /// at white, by the brightness histogram of R + G + B: 4 bytes per pixel, or 8 (FreeImage only). Other
+    /// sizes print one line on std::cout and leave the image unchanged. Times itself ("adjust_black_white").
+    /// Calling thread blocks.
+    void adjust_black_white(float percent);
+
+    /// Replaces the image by the file's picture. Unless the name begins with ":" or `plain` is set: sets the
+    /// format flags from the suffix, replaces `metadata` by the file's tags from ExifTool (with an
+    /// "Orientation" entry, empty when the file has none) and, with `apply_orientation`, turns the picture
+    /// upright from that text (not for TIFF files in the Qt-loaded stores, whose reader leaves them as stored,
+    /// and not for pictures the camera RAW decoder has turned already). A camera RAW file then gets gamma
+    /// 0.45454544 and a 0.1 % black and white stretch. True when the image has pixels afterwards. `reserved`
+    /// is unused. Blocks while ExifTool answers; GUI thread (the ExifTool bridge runs there).
+    bool load_with_exif(const QString& file_name, bool plain, bool reserved, bool apply_orientation);
 
     /// The position of the first pixel of row y (y == height: just past the last row). For the pixel form
     /// of the striped processing: rows of the image's own stride.

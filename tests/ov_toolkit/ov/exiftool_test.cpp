@@ -19,15 +19,6 @@ using vexora_test::message_log;
 
 namespace {
 
-const char* const orientation_texts[] = {"Horizontal (normal)",
-                                         "Mirror horizontal",
-                                         "Rotate 180",
-                                         "Mirror vertical",
-                                         "Mirror horizontal and rotate 270 CW",
-                                         "Rotate 90 CW",
-                                         "Mirror horizontal and rotate 90 CW",
-                                         "Rotate 270 CW"};
-
 QString fixture_name(const QString& extension, int orientation)
 {
     return extension == "jpg" ? QString("bild ä %1.jpg").arg(orientation)
@@ -55,7 +46,7 @@ TEST_F(ExiftoolReal, ReadsOrientationProfileIptcAndXmpOfJpegPngAndTiff)
             const QString file = fixtures() + "/" + fixture_name(extension, o);
             SCOPED_TRACE(file.toStdString());
             const exif_tag_map tags = ov::exiftool::read_tags(file, false, false);
-            EXPECT_EQ(tags.value("Orientation"), orientation_texts[o - 1]);
+            EXPECT_EQ(tags.value("Orientation"), vexora_test::orientation_texts[o - 1]);
             EXPECT_EQ(tags.value("ProfileDescription"), "Vexora Test sRGB");
             EXPECT_EQ(tags.value("ObjectName"), QString("Object %1").arg(o));
             EXPECT_EQ(tags.value("Title"), QString("Grüße ☀ %1").arg(o));

@@ -23,6 +23,16 @@
 
 namespace vexora_test {
 
+/// ExifTool's readable Orientation texts for the tag values 1 … 8, in that order.
+inline const char* const orientation_texts[] = {"Horizontal (normal)",
+                                                "Mirror horizontal",
+                                                "Rotate 180",
+                                                "Mirror vertical",
+                                                "Mirror horizontal and rotate 270 CW",
+                                                "Rotate 90 CW",
+                                                "Mirror horizontal and rotate 90 CW",
+                                                "Rotate 270 CW"};
+
 /// Collects every Qt log line ("debug: ...", "info: ...", "warning: ...", "critical: ...") from any thread.
 class message_log {
 public:

@@ -1,0 +1,111 @@
+#include "ov/image_threaded_process.h"
+#include "ov/named_registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+int hardware_threads()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+// Runs with the timers' reports of the image operations kept off the benchmark's own output.
+class quiet_cout {
+public:
+    quiet_cout() : previous(std::cout.rdbuf(sink.rdbuf())) {}
+    ~quiet_cout() { std::cout.rdbuf(previous); }
+
+private:
+    std::ostringstream sink;
+    std::streambuf* previous;
+};
+
+using argb = ov::image_unified<ov::image_simple<4>>;
+
+// Sets the band count for the calls of one benchmark, after making sure the instance's pool exists with one
+// worker per hardware thread (a pool keeps the worker count of its first call).
+template <typename Impl>
+class band_count {
+public:
+    explicit band_count(int64_t arg) : count(arg == 0 ? hardware_threads() : int(arg))
+    {
+        ov::image_threaded_pool<Impl, 0>();
+        ov::set_named_int("custom_core_count", count);
+    }
+    ~band_count() { ov::erase_named_int("custom_core_count"); }
+    const int count;
+};
+
+// One call's overhead on a small image (the interactive render of a small view): the rectangle form on the
+// one-worker pool (Arg 1) and on the pool of all hardware threads (Arg 0).
+void rectangle_form_call_64x64(benchmark::State& state)
+{
+    ov::image_threaded_pool<ov::image_simple<4>, 0>();
+    argb image(64, 64, true);
+    auto touch = [](argb& target, const QRect& band) { target.get(band.left(), band.top()).v[0] ^= 1; };
+    const bool one = state.range(0) == 1;
+    for (auto _ : state) {
+        if (one)
+            ov::image_threaded_process<ov::image_simple<4>, 1>(image, image.rect(), touch);
+        else
+            ov::image_threaded_process<ov::image_simple<4>>(image, image.rect(), touch);
+    }
+    state.counters["bands"] = one ? 1 : ov::stripe_count();
+}
+BENCHMARK(rectangle_form_call_64x64)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The pixel form starts and joins one thread per band on every call: at one band and at all hardware threads.
+void pixel_form_call_64x64(benchmark::State& state)
+{
+    const band_count<ov::image_simple<4>> bands(state.range(0));
+    argb image(64, 64, true);
+    for (auto _ : state)
+        ov::image_threaded_process<ov::image_simple<4>>(image, [](argb&, auto begin, auto, uint32_t) { *begin.pixel ^= 1; });
+    state.counters["bands"] = bands.count;
+}
+BENCHMARK(pixel_form_call_64x64)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Throughput on a 24-megapixel picture (6000 × 4000, 32 bits): fill through the rectangle form and gamma
+// through the pixel form, at one band and at all hardware threads.
+void fill_24mp(benchmark::State& state)
+{
+    argb image(6000, 4000, true);
+    const band_count<ov::image_simple<4>> bands(state.range(0));
+    for (auto _ : state)
+        image.fill(ov::pixel<4>{{1, 2, 3, 4}});
+    state.SetBytesProcessed(state.iterations() * int64_t(image.byte_count()));
+    state.counters["bands"] = bands.count;
+}
+BENCHMARK(fill_24mp)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void gamma_24mp(benchmark::State& state)
+{
+    argb image(6000, 4000, true);
+    const band_count<ov::image_simple<4>> bands(state.range(0));
+    quiet_cout quiet;
+    for (auto _ : state)
+        image.gamma(0.45454544f);
+    state.SetBytesProcessed(state.iterations() * int64_t(image.byte_count()));
+    state.counters["bands"] = bands.count;
+}
+BENCHMARK(gamma_24mp)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A quarter turn of a 24-megapixel 32-bit FreeImage picture, the turn a portrait photograph takes at load.
+void quarter_turn_24mp(benchmark::State& state)
+{
+    ov::image_unified<ov::image_freeimage> image(6000, 4000, true);
+    const band_count<ov::image_freeimage> bands(state.range(0));
+    for (auto _ : state)
+        image.correct_orientation(8);
+    state.SetBytesProcessed(state.iterations() * image.byte_count());
+    state.counters["bands"] = bands.count;
+}
+BENCHMARK(quarter_turn_24mp)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
