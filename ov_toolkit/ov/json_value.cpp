@@ -48,8 +48,11 @@ value& value::operator=(const value& other)
 value& value::operator=(value&& other) noexcept
 {
     if (this != &other) {
+        // `other` may live inside this value (doc = std::move(doc["member"])): take it over before the
+        // old payload is freed.
+        value taken(std::move(other));
         destroy();
-        move_from(other);
+        move_from(taken);
     }
     return *this;
 }

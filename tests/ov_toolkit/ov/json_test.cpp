@@ -124,6 +124,22 @@ TEST(json_value, moved_from_values_keep_their_kind)
     EXPECT_EQ(i.as_int(), 5);
 }
 
+TEST(json_value, assigning_a_part_of_a_value_to_the_value_itself)
+{
+    // The source lives inside the target's payload, which assignment frees.
+    value doc = worked_document();
+    doc = std::move(doc["d"]);
+    EXPECT_EQ(doc, ov::json::make_object("e", "x"));
+
+    value list = arr({arr({1, value("two")}), value(3)});
+    list = std::move(list.as_array()[0]);
+    EXPECT_EQ(list, arr({1, value("two")}));
+
+    value copied = worked_document();
+    copied = copied["c"];
+    EXPECT_EQ(copied, arr({true, value()}));
+}
+
 TEST(json_value, misuse_is_a_clear_error_not_undefined_behaviour)
 {
     testing::internal::CaptureStderr();
