@@ -268,9 +268,10 @@ QString application_log::full_text()
 
 QString application_log::save_log()
 {
+    // Substituted in one step: a '%' followed by a digit in the application name stays as written.
     const QString name = QString("%1 Log %2.log")
-                             .arg(QCoreApplication::applicationName())
-                             .arg(QDateTime::currentSecsSinceEpoch());
+                             .arg(QCoreApplication::applicationName(),
+                                  QString::number(QDateTime::currentSecsSinceEpoch()));
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" + name;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -288,9 +289,8 @@ QString application_log::save_log()
         message_box::warning(window, tr("Failed to save application logs"),
                              tr("Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
                                 "bytes. The disk might be full.")
-                                 .arg(path)
-                                 .arg(qMax<qint64>(written, 0))
-                                 .arg(bytes.size()),
+                                 .arg(path, QString::number(qMax<qint64>(written, 0)),
+                                      QString::number(bytes.size())),
                              QMessageBox::Ok, 0);
     if (!file.flush())
         qDebug("Failed to flush logfile QFile instance.");

@@ -330,6 +330,20 @@ TEST(application_log, full_text_and_saving_to_the_desktop)
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
 }
 
+TEST(application_log, file_name_keeps_a_percent_sign_of_the_application_name)
+{
+    private_log p;
+    const QString app = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Grade 50%1 off");
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    const QString path = p.log->save_log();
+    QCoreApplication::setApplicationName(app);
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_TRUE(name.startsWith("Grade 50%1 off Log ") && name.endsWith(".log")) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    QFile::remove(path);
+}
+
 TEST(application_log, network_report_lists_every_interface)
 {
     private_log p;
