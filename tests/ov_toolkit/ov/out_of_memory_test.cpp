@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 namespace {
 
 struct box_record {
     int shown = 0;
     QString title, text;
     int icon = 0;
+    int buttons = 0;
+    int default_button = 0;
+    bool has_parent = true;
 };
 
 class answer_boxes {
@@ -20,6 +25,9 @@ public:
             record.title = box.windowTitle();
             record.text = box.text();
             record.icon = box.icon();
+            record.buttons = int(box.standardButtons());
+            record.default_button = box.defaultButton() != nullptr ? int(box.standardButton(box.defaultButton())) : 0;
+            record.has_parent = box.parentWidget() != nullptr;
             return int(QMessageBox::Ok);
         };
     }
@@ -35,6 +43,9 @@ TEST(out_of_memory, box_names_the_size)
     ov::report_out_of_memory(QSize(30000, 20000));
     EXPECT_EQ(boxes.record.shown, 1);
     EXPECT_EQ(boxes.record.icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.record.buttons, int(QMessageBox::Ok));
+    EXPECT_EQ(boxes.record.default_button, int(QMessageBox::Ok));
+    EXPECT_FALSE(boxes.record.has_parent);
     EXPECT_EQ(boxes.record.title, "Out Of Memory while creating an image.");
     EXPECT_EQ(boxes.record.text, "There seems to be not enough usable memory.\nYou can work with smaller images or use a "
                                  "64-bit version of this program to avoid this problem. 30000 20000");
@@ -56,4 +67,9 @@ TEST(out_of_memory, make_qimage_clears_every_pixel_or_reports)
     EXPECT_TRUE(huge->isNull());
     EXPECT_EQ(boxes.record.shown, 1);
     EXPECT_TRUE(boxes.record.text.endsWith(" 2000000 2000000"));
+
+    // One side of 0 is still a request: the box shows, unlike the image constructors' check.
+    EXPECT_TRUE(ov::make_qimage(QSize(0, 5), QImage::Format_ARGB32)->isNull());
+    EXPECT_EQ(boxes.record.shown, 2);
+    EXPECT_TRUE(boxes.record.text.endsWith(" 0 5"));
 }
