@@ -40,6 +40,12 @@ constexpr int32_t exact_float_limit = 1 << 24;
 
 void fill_cone_lut(lut3d& lut, const cone_point* points, size_t count, bool ignore_mask)
 {
+    fill_cone_lut(lut, count, [points](size_t i) -> const cone_point& { return points[i]; }, ignore_mask);
+}
+
+void fill_cone_lut(lut3d& lut, size_t count, const std::function<const cone_point&(size_t)>& point_at,
+                   bool ignore_mask)
+{
     lut.set_identity();
     lut.build_cells();
 
@@ -52,7 +58,7 @@ void fill_cone_lut(lut3d& lut, const cone_point* points, size_t count, bool igno
     }
     size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
-        const cone_point& p = points[i];
+        const cone_point& p = point_at(i);
         if (p.disabled)
             continue;
         const int rad = p.radius > 0 ? p.radius : 1;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace ov {
 
@@ -30,5 +31,9 @@ struct cone_point {
 /// point that shows its influence unless `ignore_mask` is set. Channels are clamped to 0..65535 once, at the
 /// end; alpha is 65535. Pure apart from `lut`; any thread.
 void fill_cone_lut(lut3d& lut, const cone_point* points, size_t count, bool ignore_mask);
+
+/// The same for points held elsewhere: point_at(i) gives the i-th of `count` points, each asked for once.
+void fill_cone_lut(lut3d& lut, size_t count, const std::function<const cone_point&(size_t)>& point_at,
+                   bool ignore_mask);
 
 } // namespace ov

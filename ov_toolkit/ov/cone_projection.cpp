@@ -12,7 +12,7 @@ cone_position cone_projection(int hue, int chroma, int luminance)
     const float x = float(std::sin(angle)) * 215.0f * k + 220.0f;
     const float y0 = -float(std::cos(angle)) * 41.0f * k + 172.0f;
     const float lum = (float(luminance) / 50.0f - 1000.0f) * 165.0f / 1000.0f;
-    return {x, y0, y0 - lum};
+    return {x, y0, y0 - lum, lum};
 }
 
 } // namespace ov

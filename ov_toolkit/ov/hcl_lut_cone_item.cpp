@@ -49,8 +49,8 @@ QPointF hcl_lut_cone_item_original_point::source_position() const
     int h, c, l;
     rgb8_to_hcl(uint8_t(point->source.r >> 8), uint8_t(point->source.g >> 8), uint8_t(point->source.b >> 8), h, c, l);
     const cone_position p = cone_projection(h, c, l);
-    const float lum = p.y0 - p.y;
-    return QPointF(int(p.x), int(float(int(p.y0)) - lum));
+    // The height itself, not y0 − y: that difference has lost bits of the height to the rounding of y.
+    return QPointF(int(p.x), int(float(int(p.y0)) - p.lum));
 }
 
 void hcl_lut_cone_item_original_point::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

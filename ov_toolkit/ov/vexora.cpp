@@ -50,11 +50,8 @@ void vexora::add_point(std::shared_ptr<hcl_lut_cone_item>&& point, bool silent)
 
 void vexora::fill_lut(lut3d& lut, bool ignore_mask) const
 {
-    std::vector<cone_point> records;
-    records.reserve(points.size());
-    for (const auto& p : points)
-        records.push_back(*p);
-    fill_cone_lut(lut, records.data(), records.size(), ignore_mask);
+    // Read in place: the computation runs on every drag step and copies nothing but what it prepares.
+    fill_cone_lut(lut, points.size(), [this](size_t i) -> const cone_point& { return *points[i]; }, ignore_mask);
 }
 
 void vexora::wheelEvent(QGraphicsSceneWheelEvent* event) { event->ignore(); }

@@ -25,7 +25,11 @@ TEST(cone_projection, pinned_places_in_the_scene)
     }
     const ov::cone_position grey = ov::cone_projection(0, 0, 50196);
     EXPECT_EQ(int(grey.y0), 172);
-    EXPECT_NEAR(grey.y0 - grey.y, 0.6468f, 1e-4f);
+    EXPECT_NEAR(grey.lum, 0.6468f, 1e-4f);
+    // The height is kept as computed: white and black lie exactly 165 above and below, luminance 30000 66 below.
+    EXPECT_EQ(ov::cone_projection(0, 0, 100000).lum, 165.0f);
+    EXPECT_EQ(ov::cone_projection(0, 0, 0).lum, -165.0f);
+    EXPECT_EQ(ov::cone_projection(201000, 42000, 30000).lum, -66.0f);
     // Hue 90° points right at full width; hues grow clockwise.
     EXPECT_FLOAT_EQ(ov::cone_projection(90000, 100000, 50000).x, 435.0f);
     EXPECT_FLOAT_EQ(ov::cone_projection(270000, 100000, 50000).x, 5.0f);

@@ -37,6 +37,19 @@ TEST(hcl_lut_cone_item, the_marker_sits_at_the_source_and_goes_with_its_point)
     EXPECT_EQ(scene.items().size(), 2);
     delete point;
     EXPECT_TRUE(scene.items().isEmpty());
+
+    // The marker's height is the plane position truncated, less the colour's own height above the plane: at
+    // luminance 30000 that is exactly 66, which y0 − y would give as 65.99998 and so one row too high.
+    struct place {
+        int r, g, b;
+        QPointF expected;
+    } places[] = {{0, 0, 0, {220, 337}}, {255, 255, 255, {220, 7}}, {0, 44, 153, {132, 256}},
+                  {0, 153, 44, {307, 256}}, {0, 153, 50, {303, 256}}};
+    for (const place& p : places) {
+        ov::hcl_lut_cone_item item(nullptr, p.r, p.g, p.b);
+        const ov::hcl_lut_cone_item_original_point marker(&item);
+        EXPECT_EQ(marker.pos(), p.expected) << p.r << " " << p.g << " " << p.b;
+    }
 }
 
 TEST(hcl_lut_cone_item, automatic_radius_reaches_the_nearest_other_source)

@@ -232,6 +232,18 @@ TEST(lut_3dl, load_resamples_other_edge_lengths_trilinearly)
         EXPECT_NEAR(p.b, 0.25f * f * 65535.0f, 1.0f) << i;
         EXPECT_EQ(p.a, 65535);
     }
+
+    // Edge 3, a different slope per channel: off the diagonal each axis must follow its own input, and the top
+    // node (coordinate 2) takes the last cell at fraction 1.
+    write_bytes(path, make_3dl("0 512 1023", 3, [](int r, int g, int b) { return triple(r * 500, g * 250, b * 100); }));
+    lut.load_3dl(QString::fromStdString(path));
+    for (const auto& [r, g, b] : {std::array{16, 3, 0}, std::array{5, 16, 9}, std::array{0, 7, 16}, std::array{12, 1, 4}}) {
+        const ov::pixel_argb16& p = lut.lattice[ov::lut3d::index(r, g, b)];
+        const auto expected = [](int node, double step) { return node * 0.125 * step / 1024.0 * 65535.0; };
+        EXPECT_NEAR(p.r, expected(r, 500), 1.0) << r << " " << g << " " << b;
+        EXPECT_NEAR(p.g, expected(g, 250), 1.0) << r << " " << g << " " << b;
+        EXPECT_NEAR(p.b, expected(b, 100), 1.0) << r << " " << g << " " << b;
+    }
 }
 
 TEST(lut_3dl, malformed_files_throw_and_leave_the_lut_unchanged)
