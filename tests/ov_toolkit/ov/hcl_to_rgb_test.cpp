@@ -96,8 +96,9 @@ TEST(hcl_to_rgb, round_trip_through_the_forward_conversion_stays_close_and_in_it
                 EXPECT_LE(std::abs(back.b - b), 3) << r << " " << g << " " << b;
                 int h2, c2, l2;
                 ov::rgb16_to_hcl(uint16_t(back.r), uint16_t(back.g), uint16_t(back.b), h2, c2, l2);
-                if (c > 1000)
+                if (c > 1000) {
                     EXPECT_EQ(h / 60000, h2 / 60000) << r << " " << g << " " << b;
+                }
             }
 }
 
