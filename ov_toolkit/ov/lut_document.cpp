@@ -1,6 +1,7 @@
 #include "ov/lut_document.h"
 
 #include "ov/json.h"
+#include "ov/lut_filter_image.h"
 #include "ov/timer.h"
 
 #include <QBuffer>
@@ -15,7 +16,8 @@ namespace ov {
 
 namespace {
 
-constexpr int full_side = 4096;
+// The full table is laid out like the filter image: one pixel per 8-bit colour on the same square.
+constexpr int full_side = zl_filter_side;
 constexpr size_t full_count = size_t(full_side) * full_side;
 
 } // namespace
