@@ -169,8 +169,6 @@ void read_3dl(lut_float& table, const QString& file)
 void lut3d::load_3dl(const QString& file)
 {
     lut_float table;
-    table.edge_length = 17;
-    table.values.assign(entry_count, {});
     read_3dl(table, file);
 
     const int n = table.edge_length;
