@@ -104,7 +104,6 @@ void read_3dl(lut_float& table, const QString& file)
 
     double min = 0, max = 1023;
     size_t edge = 17;
-    bool shaper_found = false;
     while (!lines.at_end()) {
         const std::string line = lines.next();
         if (is_header_line(line))
@@ -120,13 +119,7 @@ void read_3dl(lut_float& table, const QString& file)
         min = parse_number(tokens.front(), 0);
         max = parse_number(tokens.back(), 1023);
         edge = tokens.size();
-        shaper_found = true;
         break;
-    }
-    if (!shaper_found) {
-        edge = 17;
-        min = 0;
-        max = 1023;
     }
     table.edge_length = int32_t(edge);
     table.values.clear();
