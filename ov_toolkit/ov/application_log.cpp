@@ -107,9 +107,7 @@ void application_log::install()
         return;
     installed = true;
     console_captured = true;
-    cout_copy.reset();
     cout_copy = std::make_unique<copy_streambuf<char>>(std::cout, captured, capture_lock);
-    cerr_copy.reset();
     cerr_copy = std::make_unique<copy_streambuf<char>>(std::cerr, captured, capture_lock);
     register_command(
         "help",

@@ -1,7 +1,11 @@
 #include "ov/exiftool.h"
 #include "ov/exiftool_tag_names.h"
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <algorithm>
+#include <string_view>
 
 namespace ov {
 
@@ -70,8 +74,17 @@ bool is_file_system_pseudo_tag(const QString& key)
 exif_tag_map exiftool::filter_tags_for_writing(const exif_tag_map& tags, bool keep_file_name)
 {
     exif_tag_map kept = tags;
-    for (std::string_view name : exiftool_tag_names())
-        kept.remove(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    // The map holds a few hundred tags, the table ten thousand names in byte order: look each tag up in the
+    // table rather than trying every name on the map. A file can carry pseudo-tags too (in an unknown XMP
+    // namespace, say); written back they would link, move or rename files or read a file of their choosing,
+    // so they never pass, kept file name or not.
+    const auto never_written = exiftool_tag_names();
+    for (auto entry = kept.begin(); entry != kept.end();) {
+        const QByteArray name = entry.key().toUtf8();
+        const bool listed = std::binary_search(never_written.begin(), never_written.end(),
+                                               std::string_view(name.constData(), static_cast<size_t>(name.size())));
+        entry = listed || is_file_system_pseudo_tag(entry.key()) ? kept.erase(entry) : std::next(entry);
+    }
     for (const QString& name : look_tags())
         kept.remove(name);
     if (!keep_file_name)
@@ -80,10 +93,6 @@ exif_tag_map exiftool::filter_tags_for_writing(const exif_tag_map& tags, bool ke
     for (const char* name : {"SamplesPerPixel", "Compression", "RowsPerStrip", "BitsPerSample", "ThumbnailLength",
                              "ThumbnailOffset", "PhotoshopThumbnail"})
         kept.remove(QString::fromLatin1(name));
-    // A file can carry tags of these names (in an unknown XMP namespace, say); written back they would link,
-    // move or rename files or read a file of their choosing, so they never pass, kept file name or not.
-    for (auto entry = kept.begin(); entry != kept.end();)
-        entry = is_file_system_pseudo_tag(entry.key()) ? kept.erase(entry) : std::next(entry);
     return kept;
 }
 

@@ -118,12 +118,18 @@ bool save_with_metadata(const QString& file_name, const exif_tag_map& own_tags, 
 bool save_image_pixels(const image_simple<1>& image, const QString& file_name, const std::string& format,
                        int quality)
 {
-    const std::shared_ptr<QImage> argb =
-        argb_copy(image, [](const unsigned char* p) { return qRgb(p[0], p[0], p[0]); });
+    // A grey byte is its own index into a palette of 256 greys: the rows are copied as they are, with no
+    // colour image in between and no search for the nearest palette entry.
+    const std::shared_ptr<QImage> indexed = make_qimage(QSize(image.width, image.height), QImage::Format_Indexed8);
+    if (indexed->isNull())
+        return false;
     QVector<QRgb> greys(256);
     for (int i = 0; i < 256; ++i)
         greys[i] = qRgb(i, i, i);
-    return write_qimage(argb->convertToFormat(QImage::Format_Indexed8, greys), file_name, format, quality);
+    indexed->setColorTable(greys);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(indexed->scanLine(y), image.scan_line(y), static_cast<size_t>(image.width));
+    return write_qimage(*indexed, file_name, format, quality);
 }
 
 bool save_image_pixels(const image_simple<3>& image, const QString& file_name, const std::string& format,

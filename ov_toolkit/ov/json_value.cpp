@@ -208,7 +208,7 @@ bool value::operator==(const value& other) const
     case kind::real: return real_ == other.real_;
     case kind::boolean: return boolean_ == other.boolean_;
     case kind::string: return string_ == other.string_;
-    case kind::object: return object_.size() == other.object_.size() && members_equal(object_, other.object_);
+    case kind::object: return members_equal(object_, other.object_);
     case kind::array:
         if (array_.size() != other.array_.size())
             return false;

@@ -57,10 +57,7 @@ void named_flags::clear(const std::string& name)
 
 bool named_flags::test(const std::string& name)
 {
-    auto& r = flags();
-    std::lock_guard lock(r.mutex);
-    const auto it = r.entries.find(name);
-    return it != r.entries.end() && it->second;
+    return lookup(flags(), name, false);
 }
 
 void named_images::insert(const std::string& name, const std::string& path)

@@ -42,7 +42,7 @@ timer::~timer()
     if (!name.empty()) {
         out << total << " \t<- " << name;
         if (bytes != 0 && total > 0)
-            out << " \t" << static_cast<double>(bytes) / total / 1024 / 1024 / 1024 << " GB/s";
+            out << " \t" << static_cast<double>(bytes) / total / gib << " GB/s";
         out << std::endl;
     } else {
         out << "timer time: " << total << std::endl;
