@@ -61,17 +61,6 @@ FIBITMAP* float_to_rgba16(FIBITMAP* source, bool has_alpha)
     return target;
 }
 
-QByteArray profile_bytes(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    if (profile == nullptr || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
-        return {};
-    QByteArray bytes(int(size), '\0');
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-        return {};
-    return bytes;
-}
-
 void replace_profile_record(FIBITMAP* bitmap, QByteArray bytes)
 {
     FreeImage_DestroyICCProfile(bitmap);
