@@ -17,6 +17,17 @@ QByteArray image_freeimage::record_bytes(const FIICCPROFILE* record)
     return QByteArray(static_cast<const char*>(record->data), int(record->size));
 }
 
+QByteArray image_freeimage::profile_bytes(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    if (profile == nullptr || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+        return {};
+    QByteArray bytes(int(size), '\0');
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        return {};
+    return bytes;
+}
+
 void image_freeimage::carry_profile(FIBITMAP* from, FIBITMAP* to)
 {
     QByteArray bytes = record_bytes(FreeImage_GetICCProfile(from));
@@ -82,13 +93,10 @@ image_freeimage::image_freeimage(const image_freeimage& other)
     if (other.bitmap == nullptr)
         return;
     bitmap = FreeImage_Clone(other.bitmap);
+    // The clone already carries the record: only the profile and its transforms are made here.
     const QByteArray bytes = record_bytes(embedded_icc_profile());
-    if (bytes.isEmpty())
-        return;
-    icc_profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    create_transform(icc_profile, srgb, 0);
-    cmsCloseProfile(srgb);
+    if (!bytes.isEmpty())
+        open_profile(bytes);
 }
 
 image_freeimage& image_freeimage::operator=(const image_freeimage& other)
@@ -334,35 +342,22 @@ void image_freeimage::set_null_transform()
 
 void image_freeimage::set_icc_profile(cmsHPROFILE profile)
 {
-    if (profile == nullptr) {
-        if (icc_profile != nullptr)
-            cmsCloseProfile(icc_profile);
-        icc_profile = nullptr;
-        if (bitmap != nullptr)
-            FreeImage_DestroyICCProfile(bitmap);
-        return;
-    }
     // Serialised before the old profile is closed: the caller may pass the image's own profile.
-    cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+    const QByteArray bytes = profile_bytes(profile);
+    // A profile that cannot be serialised changes nothing.
+    if (profile != nullptr && bytes.isEmpty())
         return;
-    QByteArray bytes(int(size), '\0');
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-        return;
-    if (icc_profile != nullptr)
-        cmsCloseProfile(icc_profile);
-    icc_profile = cmsOpenProfileFromMem(bytes.constData(), size);
-    if (bitmap != nullptr)
-        FreeImage_CreateICCProfile(bitmap, bytes.data(), long(size));
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    create_transform(icc_profile, srgb, 0);
-    cmsCloseProfile(srgb);
+    adopt_profile(bytes);
 }
 
 void image_freeimage::set_icc_profile(const FIICCPROFILE* record)
 {
     // A copy first: the record may be this bitmap's own, which embedding replaces.
-    QByteArray bytes = record_bytes(record);
+    adopt_profile(record_bytes(record));
+}
+
+void image_freeimage::adopt_profile(const QByteArray& bytes)
+{
     if (icc_profile != nullptr)
         cmsCloseProfile(icc_profile);
     icc_profile = nullptr;
@@ -372,7 +367,12 @@ void image_freeimage::set_icc_profile(const FIICCPROFILE* record)
         return;
     }
     if (bitmap != nullptr)
-        FreeImage_CreateICCProfile(bitmap, bytes.data(), bytes.size());
+        FreeImage_CreateICCProfile(bitmap, const_cast<char*>(bytes.constData()), long(bytes.size()));
+    open_profile(bytes);
+}
+
+void image_freeimage::open_profile(const QByteArray& bytes)
+{
     icc_profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     create_transform(icc_profile, srgb, 0);

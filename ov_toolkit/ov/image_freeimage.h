@@ -141,6 +141,13 @@ public:
 private:
     /// A copy of the record's bytes; empty without data.
     static QByteArray record_bytes(const FIICCPROFILE* record);
+    /// The profile serialised; empty for a null profile or when it cannot be serialised.
+    static QByteArray profile_bytes(cmsHPROFILE profile);
+    /// Makes `bytes` the image's embedded record and profile, with transforms to sRGB; empty bytes remove
+    /// the profile and leave the transforms.
+    void adopt_profile(const QByteArray& bytes);
+    /// Opens `bytes` as the image's profile (the previous one already closed) with transforms to sRGB.
+    void open_profile(const QByteArray& bytes);
     /// Embeds a copy of `from`'s profile record in `to`.
     static void carry_profile(FIBITMAP* from, FIBITMAP* to);
     /// Replaces the bitmap by its converted successor (nothing when null), optionally with the profile record.

@@ -61,17 +61,6 @@ FIBITMAP* float_to_rgba16(FIBITMAP* source, bool has_alpha)
     return target;
 }
 
-QByteArray profile_bytes(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    if (profile == nullptr || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
-        return {};
-    QByteArray bytes(int(size), '\0');
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-        return {};
-    return bytes;
-}
-
 void replace_profile_record(FIBITMAP* bitmap, QByteArray bytes)
 {
     FreeImage_DestroyICCProfile(bitmap);
@@ -226,18 +215,13 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     }
 
     // Every picture leaves here as 32-bit B, G, R, A or as 64-bit RGBA16: the colour transforms below
-    // assume one of these two layouts for every row.
-    auto replace = [this](FIBITMAP* converted) {
-        if (converted == nullptr)
-            return;
-        FreeImage_Unload(bitmap);
-        bitmap = converted;
-    };
+    // assume one of these two layouts for every row. The profile record is embedded afresh below, so the
+    // converted bitmaps need not carry it.
     switch (FreeImage_GetImageType(bitmap)) {
-    case FIT_RGBF: replace(float_to_rgba16(bitmap, false)); break;
-    case FIT_RGBAF: replace(float_to_rgba16(bitmap, true)); break;
-    case FIT_RGB16: replace(FreeImage_ConvertToRGBA16(bitmap)); break;
-    case FIT_BITMAP: replace(FreeImage_ConvertTo32Bits(bitmap)); break;
+    case FIT_RGBF: take_converted(float_to_rgba16(bitmap, false), false); break;
+    case FIT_RGBAF: take_converted(float_to_rgba16(bitmap, true), false); break;
+    case FIT_RGB16: take_converted(FreeImage_ConvertToRGBA16(bitmap), false); break;
+    case FIT_BITMAP: take_converted(FreeImage_ConvertTo32Bits(bitmap), false); break;
     case FIT_UINT16:
     case FIT_UINT32:
     case FIT_FLOAT:
@@ -246,7 +230,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     case FIT_INT32:
     case FIT_COMPLEX:
         if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
-            replace(FreeImage_ConvertTo32Bits(standard));
+            take_converted(FreeImage_ConvertTo32Bits(standard), false);
             FreeImage_Unload(standard);
         }
         break;
