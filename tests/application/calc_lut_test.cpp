@@ -187,8 +187,9 @@ TEST(calc_lut, skin_stages)
     protect.boost = 100;
     const ov::lut3d protected_boost = stages(protect, moved);
     for (int i = 0; i < entries; ++i) {
-        if (tables.weights_b[i] == 0)
+        if (tables.weights_b[i] == 0) {
             EXPECT_EQ(protected_boost.lattice[i], boosted.lattice[i]) << i;
+        }
     }
 
     // Boost ±1 gives amount 0, yet the stage runs: the HCL round trip moves some nodes by up to 2.
