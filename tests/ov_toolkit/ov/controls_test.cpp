@@ -212,3 +212,36 @@ TEST(combobox_lineedit, focus_selects_everything)
 }
 
 } // namespace
+
+namespace {
+
+TEST(button_combobox, own_panel_opens_and_closes_and_the_face_is_the_hook)
+{
+    QWidget window;
+    auto* combo = new ov::button_combobox(&window);
+    combo->addItems({"a", "b"});
+    combo->setGeometry(10, 10, 80, 20);
+    window.resize(200, 200);
+    window.show();
+    QSignalSpy clicked(combo, &ov::button_combobox::clicked);
+    combo->skip_popup = true;
+    combo->showPopup();
+    EXPECT_FALSE(combo->skip_popup);
+    EXPECT_TRUE(combo->panel.isHidden());
+    combo->hidePopup();
+    combo->showPopup();
+    EXPECT_TRUE(combo->panel.isVisible());
+    // Below the combo box, give or take the pop-up window's frame.
+    EXPECT_LE((combo->panel.pos() - combo->mapToGlobal(QPoint(0, 19))).manhattanLength(), 4);
+    combo->showPopup();
+    EXPECT_TRUE(combo->panel.isHidden());
+    QTest::mousePress(combo, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicked.count(), 1);
+    combo->hidePopup();
+    combo->panel.hide();
+
+    combo->on_paint = [](QPainter& p) { p.fillRect(0, 0, 80, 20, Qt::magenta); };
+    EXPECT_EQ(QColor(combo->grab().toImage().pixel(40, 10)), QColor(Qt::magenta));
+}
+
+} // namespace
