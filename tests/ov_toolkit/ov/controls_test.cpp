@@ -7,7 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
+
+#include "support/widget_events.h"
 
 #include <gtest/gtest.h>
 
@@ -150,20 +151,16 @@ TEST(combobox, wheel_changes_nothing_and_does_not_scroll_the_area)
     area.resize(300, 200);
     area.show();
     QSignalSpy clicked(combo, &ov::combobox::clicked);
-    for (int delta : {-120, 120}) {
-        QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &wheel);
-    }
+    // Both steps down: passed on, either would move the selection or the area.
+    for (int i = 0; i < 2; ++i)
+        vexora_test::send_wheel(combo, QPoint(5, 5), -120);
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
     QTest::mouseRelease(combo, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(clicked.count(), 1);
 
     combo->ignore_wheel = false;
-    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(combo, &wheel);
+    vexora_test::send_wheel(combo, QPoint(5, 5), -120);
     EXPECT_EQ(combo->currentIndex(), 2);
 }
 

@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
+
+#include "support/widget_events.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,7 @@ TEST(dial, accepted_interval_and_right_click)
     EXPECT_EQ(d.value(), 5000);
 
     // The wheel does nothing.
-    QWheelEvent wheel(QPointF(5, 5), d.mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&d, &wheel);
+    vexora_test::send_wheel(&d, QPoint(5, 5), 120);
     EXPECT_EQ(d.value(), 5000);
 }
 
