@@ -533,6 +533,17 @@ TEST(graphics_view_navigation, thumbnail_follows_the_scene_aspect)
     }
 }
 
+TEST(graphics_view_navigation, a_destroyed_thumbnail_is_no_longer_repainted)
+{
+    view_on_picture v(position_picture(100, 100));
+    {
+        ov::graphics_view_navigation thumbnail(&v.view, true);
+        ASSERT_EQ(v.view.navigation, &thumbnail);
+    }
+    EXPECT_EQ(v.view.navigation, nullptr);
+    v.port()->grab();
+}
+
 TEST(graphics_view_navigation, press_and_drag_recentre_the_main_view)
 {
     view_on_picture v(position_picture(800, 600));
