@@ -1,12 +1,15 @@
-// The image area on the file named on the command line, for driving the image view as a person would. Prints
+// The image area and its navigator on the file named on the command line, for driving the image view as a
+// person would. Prints
 // one line per new image ("load <path>", an empty path for an image from the clipboard) and one per change of
 // the view's scale ("zoom <scale>"), flushed at once.
 //
 // usage: image_viewer [FILE]
+#include "ov/navigator_zoom_widget.h"
 #include "ov/widget_image_area.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,6 +27,11 @@ int main(int argc, char** argv)
     row->setSpacing(0);
     auto* area = new ov::widget_image_area(&window, false, false, false);
     row->addWidget(area, 1);
+    auto* side = new QVBoxLayout;
+    side->setContentsMargins(0, 0, 0, 0);
+    side->addWidget(new ov::navigator_zoom_widget(area->view_widget, &window, nullptr));
+    side->addStretch(1);
+    row->addLayout(side);
 
     // The viewer's rendering is the picture itself.
     QObject::connect(area, &ov::widget_image_area::signal_image_load, [area](const QString& path) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace vexora_test;
 
@@ -172,18 +173,52 @@ TEST_F(image_viewer, paste_button_takes_an_image_from_the_clipboard)
     std::this_thread::sleep_for(300ms);
     const QImage shot = screenshot();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.pixel(400, 340), qRgb(30, 60, 220));
+    EXPECT_EQ(shot.pixel(300, 340), qRgb(30, 60, 220));
 }
 
-TEST_F(image_viewer, screenshot_shows_the_fitted_picture_and_the_buttons)
+TEST_F(image_viewer, screenshot_shows_the_picture_the_grey_and_the_thumbnail_frame)
 {
     std::this_thread::sleep_for(300ms);
-    const QImage shot = screenshot();
+    QImage shot = screenshot();
     ASSERT_FALSE(shot.isNull());
     // The row: dark ground, the paste button's frame at the left.
     EXPECT_EQ(shot.pixel(5, 5), qRgb(14, 14, 14));
     EXPECT_NE(shot.pixel(25, 17), qRgb(14, 14, 14));
-    // The picture fills the view's width at a quarter of its height, centred: red, the green stripe at the left.
-    EXPECT_EQ(shot.pixel(500, 340), qRgb(200, 40, 40));
-    EXPECT_EQ(shot.pixel(20, 340), qRgb(40, 200, 40));
+    // The picture fills the view's width at a quarter of its height, centred: the green stripe at the left, red,
+    // and the viewport's grey 64 (the navigator's default) above and below.
+    EXPECT_EQ(shot.pixel(400, 340), qRgb(200, 40, 40));
+    EXPECT_EQ(shot.pixel(10, 340), qRgb(40, 200, 40));
+    EXPECT_EQ(shot.pixel(400, 100), qRgb(64, 64, 64));
+    EXPECT_EQ(shot.pixel(400, 600), qRgb(64, 64, 64));
+
+    // "1:1" (beside the 63-pixel zoom box under the thumbnail): the view shows a part of the picture, which the
+    // thumbnail frames in black with a white halo, both half transparent, left and right of its centre.
+    ASSERT_EQ(xdotool({"mousemove", "--window", window, "741", "159", "click", "1"}), 0);
+    QString zoom;
+    ASSERT_TRUE(wait_for("zoom ", &zoom)) << printed.toStdString();
+    EXPECT_EQ(zoom, "1");
+    std::this_thread::sleep_for(300ms);
+    shot = screenshot();
+    const int right_of_view = 663;
+    int red_row = -1;
+    for (int y = 0; y < 150 && red_row < 0; ++y)
+        if (shot.pixel(right_of_view + 120, y) == qRgb(200, 40, 40))
+            red_row = y;
+    ASSERT_GE(red_row, 0) << "no picture in the thumbnail";
+    const int y = red_row + 10;
+    std::vector<int> dark, light;
+    for (int x = right_of_view; x < right_of_view + 240; ++x) {
+        const QRgb p = shot.pixel(x, y);
+        if (qRed(p) < 120 && qGreen(p) < 30)
+            dark.push_back(x);
+        if (qRed(p) > 220 && qGreen(p) > 140)
+            light.push_back(x);
+    }
+    ASSERT_FALSE(dark.empty());
+    ASSERT_FALSE(light.empty());
+    const int centre = right_of_view + 120;
+    EXPECT_LT(dark.front(), centre - 20);
+    EXPECT_GT(dark.back(), centre + 20);
+    EXPECT_LT(light.front(), dark.front()) << "the halo lies outside the frame";
+    EXPECT_GT(light.back(), dark.back());
 }
