@@ -18,8 +18,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <cstring>
-
 namespace ov {
 
 std::function<QString(QWidget*, const QString&, const QString&, const QString&)> widget_image_area::file_dialog;
@@ -156,7 +154,28 @@ void widget_image_area::set_image(const image_unified<image_freeimage>& image)
         report_out_of_memory(QSize(image.width(), image.height()));
         return;
     }
-    if (!take_over(std::move(copy)))
+    show_from_memory(std::move(copy));
+}
+
+void widget_image_area::set_image(const QImage& image)
+{
+    image_unified<image_crossbreed> display;
+    display.assign(image.convertToFormat(QImage::Format_ARGB32));
+    if (display.isNull() && !image.isNull())
+        return; // the assignment has shown the out-of-memory box
+    // Built from the display copy, so the two hold the same pixels; the constructor shows its own box.
+    image_unified<image_freeimage> bitmap(static_cast<const QImage&>(display));
+    if (!display.isNull() && !bitmap.is_valid())
+        return;
+    loaded_image = std::move(bitmap);
+    display_image = std::move(display);
+    file_name.clear();
+    show_new_image(QString());
+}
+
+void widget_image_area::show_from_memory(image_unified<image_freeimage>&& image)
+{
+    if (!take_over(std::move(image)))
         return;
     file_name.clear();
     show_new_image(QString());
@@ -175,8 +194,7 @@ void widget_image_area::paste()
     }
     if (!data->hasImage())
         return;
-    const QVariant variant = data->imageData();
-    const QImage image = variant.value<QImage>();
+    const QImage image = data->imageData().value<QImage>();
     if (image.isNull())
         return;
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -184,16 +202,13 @@ void widget_image_area::paste()
         report_out_of_memory(image.size());
         return;
     }
-    image_unified<image_freeimage> bitmap(argb.width(), argb.height(), false);
-    if (!bitmap.is_valid()) {
-        report_out_of_memory(argb.size());
+    // The constructor shows the out-of-memory box itself when the bitmap cannot be had.
+    image_unified<image_freeimage> bitmap(argb);
+    if (!bitmap.is_valid())
         return;
-    }
-    for (int y = 0; y < argb.height(); ++y)
-        std::memcpy(bitmap.scan_line(y), argb.constScanLine(y), size_t(argb.width()) * 4);
     if (on_image_loaded)
         on_image_loaded(bitmap);
-    set_image(bitmap);
+    show_from_memory(std::move(bitmap));
 }
 
 void widget_image_area::step(int direction)

@@ -31,6 +31,8 @@ public:
     void load_file(const QString& path);
     /// Shows an image that did not come from a file (a copy, with its tags and flags); the file name empties.
     void set_image(const image_unified<image_freeimage>& image);
+    /// Shows a picture given as a QImage (as ARGB32, without tags); the file name empties.
+    void set_image(const QImage& image);
     /// Takes the clipboard's first local file, or else its bitmap; anything else is ignored.
     void paste();
     /// The folder's previous image, wrapping to the last; nothing when the current file is not in the folder.
@@ -86,6 +88,8 @@ private:
     bool try_load_file(const QString& path);
     /// Makes `image` the loaded image with its display copy; false (nothing changed) when the copy failed.
     bool take_over(image_unified<image_freeimage>&& image);
+    /// Takes over an image from memory and shows it with an empty file name.
+    void show_from_memory(image_unified<image_freeimage>&& image);
     /// The new image's signal, refresh and fit.
     void show_new_image(const QString& path);
     void report_unreadable(const QStringList& paths);

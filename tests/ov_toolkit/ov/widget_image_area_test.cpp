@@ -302,6 +302,29 @@ TEST_F(image_area, set_image_copies_the_picture_with_its_tags)
     EXPECT_TRUE(area.loaded_image.is_jpeg);
 }
 
+TEST_F(image_area, set_image_of_a_qimage_shows_it_without_tags)
+{
+    const QString dir = folder_with({{"a.png", 0xFF112233u}});
+    ov::widget_image_area area(nullptr, false, true, false);
+    area.load_file(dir + "/a.png");
+    QImage picture(3, 2, QImage::Format_RGB888);
+    picture.fill(QColor(10, 20, 30));
+    picture.setPixelColor(1, 1, QColor(200, 150, 100));
+    QSignalSpy loads(&area, &ov::widget_image_area::signal_image_load);
+    area.set_image(picture);
+    ASSERT_EQ(loads.count(), 1);
+    EXPECT_EQ(loads[0][0].toString(), "");
+    EXPECT_TRUE(area.file_name.isEmpty());
+    EXPECT_EQ(area.display_image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(area.display_image.pixel(1, 1), 0xFFC89664u);
+    EXPECT_TRUE(area.display_image.metadata.empty());
+    ASSERT_EQ(area.loaded_image.bytes_per_pixel(), 4);
+    EXPECT_EQ(area.loaded_image.get(1, 1).argb(), 0xFFC89664u);
+    EXPECT_EQ(area.loaded_image.get(0, 0).argb(), 0xFF0A141Eu);
+    EXPECT_FALSE(area.loaded_image.is_jpeg);
+    EXPECT_EQ(area.view_widget->item->image, static_cast<QImage*>(&area.display_image));
+}
+
 TEST_F(image_area, drops_take_the_first_url_unless_it_is_a_folder)
 {
     const QString dir = folder_with({{"a.png", 0xFF112233u}, {"b.png", 0xFF445566u}});
