@@ -6,34 +6,8 @@
 #include <QApplication>
 
 #include <cstdlib>
-#include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace vexora_bench {
-namespace {
-
-// exiftool run directly, without a shell; true when it succeeded.
-bool run_exiftool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    std::vector<std::string> all = {"exiftool"};
-    all.insert(all.end(), args.begin(), args.end());
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "exiftool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-} // namespace
 
 void ensure_application()
 {
@@ -75,8 +49,8 @@ load_files::load_files()
     FreeImage_Save(FIF_TIFF, rgb16, tiff16.c_str(), TIFF_NONE);
     FreeImage_Unload(rgb8);
     FreeImage_Unload(rgb16);
-    run_exiftool({"-q", "-Orientation#=6", "-o", jpeg_turned, jpeg});
-    run_exiftool({"-q", "-Orientation#=6", "-o", tiff16_turned, tiff16});
+    run_program({"exiftool", "-q", "-Orientation#=6", "-o", jpeg_turned, jpeg});
+    run_program({"exiftool", "-q", "-Orientation#=6", "-o", tiff16_turned, tiff16});
 }
 
 const load_files& files()

@@ -14,9 +14,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tools the program and the tests talk to
   libimage-exiftool-perl xdg-utils
-  jq python3 python3-numpy liblcms2-utils imagemagick opencolorio-tools ffmpeg pngcheck qemu-user libraw-bin
-  # the program under a real X server, driven and photographed as a person would use it
-  xvfb xdotool xclip
+  jq python3 python3-numpy liblcms2-utils imagemagick opencolorio-tools ffmpeg pngcheck xvfb qemu-user libraw-bin
+  # the program under a real X server (xvfb above), driven and photographed as a person would use it
+  xdotool xclip
   # a comma-decimal locale, for the tests that numbers stay locale-proof
   locales
   # fonts
