@@ -1,5 +1,7 @@
 #include "ov/icc_profile.h"
 #include "ov/image_freeimage.h"
+#include "ov/image_simple.h"
+#include "ov/message_box.h"
 
 #include "support/image_fixtures.h"
 #include "support/test_support.h"
@@ -139,22 +141,203 @@ TEST(image_freeimage_load, missing_or_empty_files_leave_an_empty_image_quietly)
     EXPECT_EQ(from_memory.bitmap, nullptr);
 }
 
-TEST(image_freeimage_load, one_bit_pictures_are_refused_with_their_depth)
+// Palette and bit-packed pictures (1 and 4 bits per pixel, grey or coloured) load as 32 bits with the colours
+// ImageMagick decodes: ImageMagick's own 1-bit grey and 4-bit palette files, and 1-bit palette files of two
+// colours that FreeImage writes.
+TEST(image_freeimage_load, every_depth_freeimage_decodes_is_loaded)
 {
+    const std::string dir = make_temp_dir();
+    const std::string pattern = dir + "/pattern.ppm";
+    ASSERT_EQ(image_convert({"-size", "7x3", "pattern:checkerboard", "-fill", "red", "-draw", "point 1,1",
+                             "-fill", "blue", "-draw", "point 5,2", pattern}), 0);
+    std::vector<std::string> paths;
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } made_by_imagemagick[] = {
+        {"mono.png", {"-type", "bilevel"}},
+        {"palette4.png", {"-colors", "4", "-define", "png:bit-depth=4", "-define", "png:color-type=3"}},
+        {"palette4.bmp", {"-colors", "4", "-type", "palette", "-define", "bmp:format=bmp3", "-compress", "none"}},
+        {"mono.bmp", {"-type", "bilevel", "-define", "bmp:format=bmp3"}},
+    };
+    for (const auto& r : made_by_imagemagick) {
+        std::vector<std::string> args{pattern};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        args.push_back(dir + "/" + r.name);
+        ASSERT_EQ(image_convert(args), 0) << r.name;
+        paths.push_back(dir + "/" + r.name);
+    }
     ov::freeimage_init();
-    const std::string path = make_temp_dir() + "/mono.png";
-    FIBITMAP* mono = FreeImage_Allocate(9, 4, 1);
-    ASSERT_TRUE(FreeImage_Save(FIF_PNG, mono, path.c_str(), 0));
-    FreeImage_Unload(mono);
-    ov::image_freeimage image;
+    for (const auto& [name, format] : {std::pair{"palette1.png", FIF_PNG}, std::pair{"palette1.bmp", FIF_BMP}}) {
+        FIBITMAP* two = FreeImage_Allocate(9, 4, 1);
+        RGBQUAD* palette = FreeImage_GetPalette(two);
+        palette[0] = {30, 140, 200, 0};
+        palette[1] = {10, 20, 250, 0};
+        for (unsigned y = 0; y < 4; ++y)
+            FreeImage_GetScanLine(two, int(y))[0] = uint8_t(0xA5 >> y);
+        paths.push_back(dir + "/" + name);
+        ASSERT_TRUE(FreeImage_Save(format, two, paths.back().c_str(), 0));
+        FreeImage_Unload(two);
+    }
+
+    for (const std::string& path : paths) {
+        FIBITMAP* probe = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+        ASSERT_NE(probe, nullptr) << path;
+        EXPECT_LE(FreeImage_GetBPP(probe), 4u) << path << " is not the depth it is meant to try";
+        FreeImage_Unload(probe);
+
+        const rgb_picture expected = decode_with_imagemagick(path);
+        ov::image_freeimage image;
+        capture_stream out(std::cout);
+        capture_stream err(std::cerr);
+        image.load(QString::fromStdString(path), no_tags);
+        ASSERT_TRUE(image.is_valid()) << path << ": " << err.text();
+        EXPECT_EQ(image.bytes_per_pixel(), 4) << path;
+        EXPECT_EQ(err.text(), "") << path;
+        ASSERT_EQ(image.width(), expected.width);
+        ASSERT_EQ(image.height(), expected.height);
+        for (int y = 0; y < expected.height; ++y)
+            for (int x = 0; x < expected.width; ++x) {
+                const ov::pixel_argb p = image.get(x, y);
+                EXPECT_EQ(p.r * 257, expected.at(x, y, 0)) << path << " " << x << "," << y;
+                EXPECT_EQ(p.g * 257, expected.at(x, y, 1)) << path << " " << x << "," << y;
+                EXPECT_EQ(p.b * 257, expected.at(x, y, 2)) << path << " " << x << "," << y;
+                EXPECT_EQ(p.a, 255) << path;
+            }
+    }
+}
+
+// What FreeImage itself refuses says so in our own line, beside FreeImage's: a BMP with the V5 header
+// (ImageMagick's default) and a file of no known format. Qt's reader takes the BMP.
+TEST(image_freeimage_load, pictures_freeimage_refuses_are_named)
+{
+    const std::string dir = make_temp_dir();
+    const std::string bmp = dir + "/v5.bmp";
+    ASSERT_EQ(image_convert({"-size", "5x3", "xc:red", "-type", "truecolor", bmp}), 0);
+    ASSERT_EQ(read_file(bmp).substr(14, 1), std::string(1, char(124))) << "a V5 header";
+    const std::string junk = dir + "/junk.xyz";
+    write_file(junk, "no picture here");
+    const struct {
+        std::string path;
+        std::string line;
+    } rows[] = {
+        {bmp, "Can't load " + bmp + ". FreeImage cannot decode this BMP file.\n"},
+        {junk, "Can't load " + junk + ". FreeImage does not know its format.\n"},
+    };
+    for (const auto& r : rows) {
+        ov::image_freeimage image(2, 2);
+        capture_stream err(std::cerr);
+        image.load(QString::fromStdString(r.path), no_tags);
+        EXPECT_EQ(image.bitmap, nullptr);
+        EXPECT_EQ(image.icc_profile, nullptr) << "nothing of the picture before stays";
+        EXPECT_TRUE(err.text().ends_with(r.line)) << err.text();
+    }
+    const ov::image_simple<4> through_qt(QString::fromStdString(bmp), false, no_tags);
+    ASSERT_EQ(through_qt.width, 5);
+    EXPECT_EQ(through_qt.get(4, 2), (ov::pixel<4>{{0, 0, 255, 255}}));
+}
+
+// A header that claims far more pixels than the few hundred bytes behind it is refused from the size alone,
+// before anything is allocated for the pixels: the out-of-memory box names the size.
+TEST(image_freeimage_load, a_size_that_cannot_be_held_is_refused_before_decoding)
+{
+    const std::string dir = make_temp_dir();
+    const std::string huge = dir + "/huge.jpg";
+    write_file(huge, jpeg_claiming(65500, 65500));
+    ASSERT_LT(read_file(huge).size(), 1000u);
+    QStringList boxes;
+    ov::message_box::responder = [&](ov::message_box& box) {
+        boxes << box.windowTitle() + " | " + box.text().section(' ', -2);
+        return int(QMessageBox::Ok);
+    };
+    ov::image_freeimage image(2, 2);
     capture_stream err(std::cerr);
-    image.load(QString::fromStdString(path), no_tags);
-    EXPECT_FALSE(image.is_valid());
-    EXPECT_EQ(err.text(), "Can't load " + path + ". Unsupported bits per pixel 0\n");
+    image.load(QString::fromStdString(huge), no_tags);
+    image.loadFromData(QByteArray::fromStdString(read_file(huge)), no_tags);
+    ov::message_box::responder = nullptr;
+    EXPECT_EQ(image.bitmap, nullptr);
+    const QString box = "Out Of Memory while creating an image. | 65500 65500";
+    EXPECT_EQ(boxes, (QStringList{box, box}));
+    EXPECT_NE(err.text().find("Can't load " + huge + ". 65500 x 65500 pixels cannot be held in memory.\n"),
+              std::string::npos)
+        << err.text();
+
+    // The same file with its true size loads.
+    write_file(dir + "/small.jpg", jpeg_claiming(8, 8));
+    capture_stream out(std::cout);
+    image.load(QString::fromStdString(dir + "/small.jpg"), no_tags);
+    EXPECT_EQ(image.width(), 8);
 }
 
 // Each decoded pixel type ends as 32-bit B, G, R, A or 64-bit R, G, B, A words, also the rare types that
 // carry a profile lacking D50 (their rows must be converted before the in-place colour conversion).
+// The load turns and widens the decoders' common layouts in one pass of its own: the result must be what
+// FreeImage's flip and conversion make of the same decode, pixels, resolution and metadata alike.
+TEST(image_freeimage_load, upright_widening_equals_freeimages_flip_and_conversion)
+{
+    ov::freeimage_init();
+    const std::string dir = make_temp_dir();
+    struct layout {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        FREE_IMAGE_TYPE type;
+        int bpp, flags;
+    } layouts[] = {
+        {"bgr.jpg", FIF_JPEG, FIT_BITMAP, 24, 90},
+        {"bgr.tif", FIF_TIFF, FIT_BITMAP, 24, TIFF_NONE},
+        {"rgb16.tif", FIF_TIFF, FIT_RGB16, 48, TIFF_NONE},
+        {"bgra.png", FIF_PNG, FIT_BITMAP, 32, 0},
+    };
+    for (const layout& l : layouts) {
+        const std::string path = dir + "/" + l.name;
+        FIBITMAP* made = FreeImage_AllocateT(l.type, 37, 23, l.bpp);
+        ASSERT_NE(made, nullptr);
+        for (unsigned y = 0; y < 23; ++y) {
+            BYTE* row = FreeImage_GetScanLine(made, int(y));
+            for (unsigned i = 0; i < FreeImage_GetLine(made); ++i)
+                row[i] = BYTE(i * 13 + y * 29 + (i * y) / 7);
+        }
+        FreeImage_SetDotsPerMeterX(made, 2835);
+        FreeImage_SetDotsPerMeterY(made, 5670);
+        FITAG* comment = FreeImage_CreateTag();
+        FreeImage_SetTagKey(comment, "Comment");
+        FreeImage_SetTagType(comment, FIDT_ASCII);
+        FreeImage_SetTagLength(comment, 6);
+        FreeImage_SetTagCount(comment, 6);
+        FreeImage_SetTagValue(comment, "Vexora");
+        FreeImage_SetMetadata(FIMD_COMMENTS, made, "Comment", comment);
+        FreeImage_DeleteTag(comment);
+        ASSERT_TRUE(FreeImage_Save(l.format, made, path.c_str(), l.flags)) << l.name;
+        FreeImage_Unload(made);
+
+        FIBITMAP* expected = FreeImage_Load(l.format, path.c_str(), l.format == FIF_JPEG ? JPEG_ACCURATE : 0);
+        ASSERT_NE(expected, nullptr) << l.name;
+        FreeImage_FlipVertical(expected);
+        FIBITMAP* wide = l.type == FIT_RGB16 ? FreeImage_ConvertToRGBA16(expected) : FreeImage_ConvertTo32Bits(expected);
+        FreeImage_Unload(expected);
+        ASSERT_NE(wide, nullptr);
+
+        ov::image_freeimage image;
+        capture_stream out(std::cout);
+        image.load(QString::fromStdString(path), no_tags);
+        ASSERT_TRUE(image.is_valid()) << l.name;
+        ASSERT_EQ(FreeImage_GetImageType(image.bitmap), FreeImage_GetImageType(wide)) << l.name;
+        ASSERT_EQ(FreeImage_GetBPP(image.bitmap), FreeImage_GetBPP(wide)) << l.name;
+        ASSERT_EQ(image.width(), 37);
+        ASSERT_EQ(image.height(), 23);
+        const unsigned line = FreeImage_GetLine(wide);
+        for (int y = 0; y < 23; ++y)
+            EXPECT_EQ(std::memcmp(FreeImage_GetScanLine(image.bitmap, y), FreeImage_GetScanLine(wide, y), line), 0)
+                << l.name << " row " << y;
+        EXPECT_EQ(FreeImage_GetDotsPerMeterX(image.bitmap), FreeImage_GetDotsPerMeterX(wide)) << l.name;
+        EXPECT_EQ(FreeImage_GetDotsPerMeterY(image.bitmap), FreeImage_GetDotsPerMeterY(wide)) << l.name;
+        for (FREE_IMAGE_MDMODEL model : {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_XMP, FIMD_IPTC})
+            EXPECT_EQ(FreeImage_GetMetadataCount(model, image.bitmap), FreeImage_GetMetadataCount(model, wide))
+                << l.name << " model " << int(model);
+        FreeImage_Unload(wide);
+    }
+}
+
 TEST(image_freeimage_load, every_pixel_type_ends_as_32_or_64_bits)
 {
     ov::freeimage_init();
