@@ -8,9 +8,9 @@
 // fader position 125·n exactly, which a floating-point trunc(n / 100 · 12500) misses for some n.
 
 /// Contrast and Chroma: the field shows position / 10, truncated.
-inline int tenth_field(int position) { return position / 10; }
+inline int tenth_field_value(int position) { return position / 10; }
 /// Luminance: the field shows position · 100 / 12500, truncated.
-inline int luminance_field(int position) { return position * 100 / 12500; }
+inline int luminance_field_value(int position) { return position * 100 / 12500; }
 /// The Contrast or Chroma fader position of a field value, clamped to −1000..1000.
 int tenth_position(int field);
 /// The Luminance fader position of a field value (125 per step), clamped to −12500..12500.

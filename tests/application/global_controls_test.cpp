@@ -10,19 +10,19 @@ TEST(global_controls, field_values_round_trip_through_the_faders)
 {
     for (int n = -100; n <= 100; ++n) {
         EXPECT_EQ(luminance_position(n), 125 * n);
-        EXPECT_EQ(luminance_field(luminance_position(n)), n) << n;
+        EXPECT_EQ(luminance_field_value(luminance_position(n)), n) << n;
         EXPECT_EQ(tenth_position(n), 10 * n);
-        EXPECT_EQ(tenth_field(tenth_position(n)), n) << n;
+        EXPECT_EQ(tenth_field_value(tenth_position(n)), n) << n;
     }
 }
 
 TEST(global_controls, positions_and_fields_at_the_edges)
 {
-    EXPECT_EQ(luminance_field(100), 0);
-    EXPECT_EQ(luminance_field(-124), 0);
-    EXPECT_EQ(luminance_field(12499), 99);
-    EXPECT_EQ(tenth_field(-9), 0);
-    EXPECT_EQ(tenth_field(555), 55);
+    EXPECT_EQ(luminance_field_value(100), 0);
+    EXPECT_EQ(luminance_field_value(-124), 0);
+    EXPECT_EQ(luminance_field_value(12499), 99);
+    EXPECT_EQ(tenth_field_value(-9), 0);
+    EXPECT_EQ(tenth_field_value(555), 55);
     EXPECT_EQ(tenth_position(150), 1000);
     EXPECT_EQ(luminance_position(-2000000000), -12500);
     EXPECT_EQ(tenth_position(2000000000), 1000);

@@ -1,8 +1,8 @@
-#include "undo_history.h"
+#include "undo_ring.h"
 
 #include <algorithm>
 
-bool undo_history::push(const ov::json::value& state)
+bool undo_ring::push(const ov::json::value& state)
 {
     if (state == last)
         return false;
@@ -19,11 +19,11 @@ bool undo_history::push(const ov::json::value& state)
     return true;
 }
 
-const ov::json::value* undo_history::undo() { return step_to(index - 1); }
+const ov::json::value* undo_ring::undo() { return step_to(index - 1); }
 
-const ov::json::value* undo_history::redo() { return step_to(index + 1); }
+const ov::json::value* undo_ring::redo() { return step_to(index + 1); }
 
-const ov::json::value* undo_history::step_to(int new_index)
+const ov::json::value* undo_ring::step_to(int new_index)
 {
     if (entries.empty())
         return nullptr;

@@ -6,7 +6,7 @@
 
 /// The history of whole looks (preset documents), oldest first, with the entry the current look corresponds
 /// to. A state equal to the last one recorded or applied is not recorded again. GUI thread only.
-class undo_history {
+class undo_ring {
 public:
     static constexpr int limit = 1000;
 

@@ -1,4 +1,4 @@
-#include "undo_history.h"
+#include "undo_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@ namespace {
 
 ov::json::value state(int n) { return ov::json::value(ov::json::elements{ov::json::value(n)}); }
 
-int current_state(const undo_history& h) { return h.at(h.current()).as_array()[0].as_int(); }
+int current_state(const undo_ring& h) { return h.at(h.current()).as_array()[0].as_int(); }
 
-TEST(undo_history, records_changes_only_and_steps_both_ways)
+TEST(undo_ring, records_changes_only_and_steps_both_ways)
 {
-    undo_history h;
+    undo_ring h;
     EXPECT_EQ(h.current(), -1);
     EXPECT_EQ(h.undo(), nullptr);
     EXPECT_EQ(h.current(), -1) << "undo on an empty history leaves it empty";
@@ -42,9 +42,9 @@ TEST(undo_history, records_changes_only_and_steps_both_ways)
 
 // After an undo the look equals the applied entry; recalculating it (a zoom, a release) must not record it
 // again and so drop the redo steps.
-TEST(undo_history, unchanged_look_after_undo_keeps_redo)
+TEST(undo_ring, unchanged_look_after_undo_keeps_redo)
 {
-    undo_history h;
+    undo_ring h;
     for (int i = 0; i < 3; ++i)
         h.push(state(i));
     h.undo();
@@ -60,15 +60,15 @@ TEST(undo_history, unchanged_look_after_undo_keeps_redo)
     EXPECT_EQ(*h.undo(), state(1));
 }
 
-TEST(undo_history, keeps_the_newest_thousand)
+TEST(undo_ring, keeps_the_newest_thousand)
 {
-    undo_history h;
-    for (int i = 0; i <= undo_history::limit; ++i)
+    undo_ring h;
+    for (int i = 0; i <= undo_ring::limit; ++i)
         h.push(state(i));
-    EXPECT_EQ(h.size(), undo_history::limit);
-    EXPECT_EQ(h.current(), undo_history::limit - 1);
+    EXPECT_EQ(h.size(), undo_ring::limit);
+    EXPECT_EQ(h.current(), undo_ring::limit - 1);
     EXPECT_EQ(h.at(0), state(1)) << "the oldest state is gone";
-    EXPECT_EQ(current_state(h), undo_history::limit);
+    EXPECT_EQ(current_state(h), undo_ring::limit);
 }
 
 } // namespace
