@@ -24,10 +24,10 @@ public:
     /// False when the file cannot be opened or the text is not stored completely.
     bool write_3dl(const std::string& path, const std::string& prefix, const std::string& author) const;
 
-    /// Writes a .cube of `edge` 17 or 32 nodes (four decimals, red fastest), resampling when the LUT's edge
+    /// Writes a .cube of `out_edge` 17 or 32 nodes (four decimals, red fastest), resampling when the LUT's edge
     /// differs. Throws std::logic_error("ERROR while saving CUBE LUT: Edge length must be 17 or 32") for another
     /// edge, before creating anything. False when the file cannot be opened or the text is not stored completely.
-    bool write_cube(std::string path, uint32_t edge, std::string prefix, std::string author) const;
+    bool write_cube(std::string path, uint32_t out_edge, std::string prefix, std::string author) const;
 
     uint64_t edge;
     std::vector<color4f> entries;

@@ -7,11 +7,13 @@
 #include "vexora/cone_lut.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace ov1::detail {
 
 typedef float lanes __attribute__((vector_size(16)));
+typedef uint64_t words __attribute__((vector_size(16)));
 
 inline lanes to_lanes(const color4f& c)
 {
@@ -28,7 +30,7 @@ struct axis_step {
 
 inline axis_step locate(float channel)
 {
-    const float c = channel >= 0.0f ? (channel <= 1.0f ? channel : 1.0f) : 0.0f; // a NaN fails both tests: 0
+    const float c = std::min(std::max(0.0f, channel), 1.0f); // a NaN: std::max keeps its first argument, 0
     const float p = c * 16.0f;
     const int i = static_cast<int>(p);
     return {i, std::min(i + 1, lut_edge - 1), p - static_cast<float>(i)};
@@ -45,14 +47,14 @@ template <typename Entry>
 inline color4f trilinear(const color4f& pixel, Entry entry)
 {
     const axis_step r = locate(pixel.r), g = locate(pixel.g), b = locate(pixel.b);
-    const lanes c00 = lerp(entry(lut_index(r.lower, g.lower, b.lower)), entry(lut_index(r.upper, g.lower, b.lower)),
-                           r.fraction);
-    const lanes c01 = lerp(entry(lut_index(r.lower, g.lower, b.upper)), entry(lut_index(r.upper, g.lower, b.upper)),
-                           r.fraction);
-    const lanes c10 = lerp(entry(lut_index(r.lower, g.upper, b.lower)), entry(lut_index(r.upper, g.upper, b.lower)),
-                           r.fraction);
-    const lanes c11 = lerp(entry(lut_index(r.lower, g.upper, b.upper)), entry(lut_index(r.upper, g.upper, b.upper)),
-                           r.fraction);
+    // The eight corners as the lower corner plus a step along each axis (0 at the top node).
+    const int base = lut_index(r.lower, g.lower, b.lower);
+    const int dr = (r.upper - r.lower) * lut_edge * lut_edge, dg = (g.upper - g.lower) * lut_edge,
+              db = b.upper - b.lower;
+    const lanes c00 = lerp(entry(base), entry(base + dr), r.fraction);
+    const lanes c01 = lerp(entry(base + db), entry(base + dr + db), r.fraction);
+    const lanes c10 = lerp(entry(base + dg), entry(base + dr + dg), r.fraction);
+    const lanes c11 = lerp(entry(base + dg + db), entry(base + dr + dg + db), r.fraction);
     const lanes c0 = lerp(c00, c10, g.fraction);
     const lanes c1 = lerp(c01, c11, g.fraction);
     const lanes c = lerp(c0, c1, b.fraction);
