@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace ov1 {
 namespace {
@@ -198,9 +199,12 @@ const json* member(const json& object, const char* name)
     return found == object.MemberEnd() ? nullptr : &found->value;
 }
 
-const char* text_of(const json* v)
+// A text member with every byte it holds (a "\u0000" inside stays part of it).
+std::optional<std::string_view> text_of(const json* v)
 {
-    return v != nullptr && v->IsString() ? v->GetString() : nullptr;
+    if (v == nullptr || !v->IsString())
+        return std::nullopt;
+    return std::string_view(v->GetString(), v->GetStringLength());
 }
 
 // Numbers: a missing member or null reads as 0; another type, or a number the target cannot hold, is a mismatch.
@@ -235,9 +239,8 @@ std::optional<float> float_of(const json* v)
 }
 
 // The record for one block; unchanged (the parameter's value after the reset) when the block does not match.
-void apply_block_value(parameter_value& record, const char* type, const json* value)
+void apply_block_value(parameter_value& record, std::string_view kind, const json* value)
 {
-    const std::string kind = type;
     switch (record.kind) {
     case parameter_kind::continuous:
         if (kind == "continuous")
@@ -348,7 +351,7 @@ bool preset_manager::preset_read(const std::string& path)
     if (document.HasParseError() || !document.IsObject())
         document.SetObject(); // every member missing
 
-    if (const char* plugin = text_of(member(document, "plugin_name")); plugin != nullptr && owner->get_name() != plugin)
+    if (const auto plugin = text_of(member(document, "plugin_name")); plugin && owner->get_name() != *plugin)
         return false;
     const auto count = int_of(member(document, "parameter_count"));
     const json* blocks = member(document, "parameters");
@@ -360,16 +363,16 @@ bool preset_manager::preset_read(const std::string& path)
         if (auto parameter = owner->get_parameter(i))
             parameter->reset();
     for (const json& block : blocks->GetArray()) {
-        const char* name = text_of(member(block, "param_name"));
-        const char* type = text_of(member(block, "param_type"));
+        const auto name = text_of(member(block, "param_name"));
+        const auto type = text_of(member(block, "param_type"));
         const auto id = uint_of(member(block, "param_id"));
-        if (name == nullptr || type == nullptr || !id)
+        if (!name || !type || !id)
             continue;
         auto parameter = owner->get_parameter_by_id(*id);
-        if (!parameter || parameter->get_name() != name)
+        if (!parameter || parameter->get_name() != *name)
             continue;
         parameter_value record = parameter->get_value();
-        apply_block_value(record, type, member(block, "param_value"));
+        apply_block_value(record, *type, member(block, "param_value"));
         parameter->set_value(record, false);
     }
 
