@@ -9,22 +9,6 @@
 namespace ov1 {
 namespace {
 
-PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
-{
-    color4f result{};
-    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel8_to_color(*in), result);
-    *out = color_to_pixel8(result);
-    return PF_Err_NONE;
-}
-
-PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
-{
-    color4f result{};
-    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel16_to_color(*in), result);
-    *out = color_to_pixel16(result);
-    return PF_Err_NONE;
-}
-
 // The instance the locked block names, when the block holds a whole header.
 std::shared_ptr<icomponent_v1> locked_instance(const PF_HandleSuite2& handles, PF_Handle handle,
                                                const handle_lock& lock)

@@ -337,7 +337,7 @@ PF_Err push_params_to_host(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[
 PF_Err on_user_changed_param(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                              const PF_UserChangedParamExtra* extra)
 {
-    if (extra == nullptr || params == nullptr)
+    if (extra == nullptr || params == nullptr || extra->param_index < 0)
         return PF_Err_NONE;
     if (const PF_ParamDef* definition = params[extra->param_index])
         apply_host_param(in_data, *definition);

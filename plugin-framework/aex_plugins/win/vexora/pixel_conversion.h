@@ -13,4 +13,9 @@ PF_Pixel8 color_to_pixel8(const color4f& c);
 color4f pixel16_to_color(const PF_Pixel16& in);
 PF_Pixel16 color_to_pixel16(const color4f& c);
 
+/// The host's per-pixel callbacks of a render: the pixel through the component (`refcon`) with these conversions.
+/// Beside the conversions, so that nothing but the component is called per pixel.
+PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out);
+PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out);
+
 } // namespace ov1

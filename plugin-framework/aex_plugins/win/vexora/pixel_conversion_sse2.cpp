@@ -1,5 +1,7 @@
 #include "pixel_conversion.h"
 
+#include "framework/component.h"
+
 #include <emmintrin.h>
 
 #include <bit>
@@ -30,7 +32,7 @@ inline __m128i truncated(const color4f& c, __m128 scale)
 
 static_assert(sizeof(color4f) == 16);
 
-color4f pixel8_to_color(const PF_Pixel8& in)
+static inline color4f pixel8_to_color_inline(const PF_Pixel8& in)
 {
     const __m128i bytes = _mm_cvtsi32_si128(int(std::bit_cast<uint32_t>(in)));
     const __m128i words = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
@@ -38,25 +40,61 @@ color4f pixel8_to_color(const PF_Pixel8& in)
     return store(_mm_mul_ps(_mm_cvtepi32_ps(ints), in8));
 }
 
-PF_Pixel8 color_to_pixel8(const color4f& c)
+static inline PF_Pixel8 color_to_pixel8_inline(const color4f& c)
 {
     alignas(16) int32_t v[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(v), truncated(c, out8));
     return {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), uint8_t(v[3])};
 }
 
-color4f pixel16_to_color(const PF_Pixel16& in)
+static inline color4f pixel16_to_color_inline(const PF_Pixel16& in)
 {
     const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&in));
     const __m128i ints = _mm_unpacklo_epi16(words, _mm_setzero_si128());
     return store(_mm_mul_ps(_mm_cvtepi32_ps(ints), in16));
 }
 
-PF_Pixel16 color_to_pixel16(const color4f& c)
+static inline PF_Pixel16 color_to_pixel16_inline(const color4f& c)
 {
     alignas(16) int32_t v[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(v), truncated(c, out16));
     return {uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3])};
+}
+
+PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
+{
+    color4f result{};
+    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel8_to_color_inline(*in), result);
+    *out = color_to_pixel8_inline(result);
+    return PF_Err_NONE;
+}
+
+PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
+{
+    color4f result{};
+    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel16_to_color_inline(*in), result);
+    *out = color_to_pixel16_inline(result);
+    return PF_Err_NONE;
+}
+
+color4f pixel8_to_color(const PF_Pixel8& in)
+{
+    return pixel8_to_color_inline(in);
+}
+
+PF_Pixel8 color_to_pixel8(const color4f& c)
+{
+    return color_to_pixel8_inline(c);
+}
+
+color4f pixel16_to_color(const PF_Pixel16& in)
+{
+    return pixel16_to_color_inline(in);
+}
+
+PF_Pixel16 color_to_pixel16(const color4f& c)
+{
+    return color_to_pixel16_inline(c);
 }
 
 } // namespace ov1
