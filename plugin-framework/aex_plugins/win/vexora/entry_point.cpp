@@ -2,6 +2,7 @@
 #include "aex_host_interface.h"
 #include "pipl.h"
 #include "suite_cache.h"
+#include "framework/window.h"
 #include "vexora/vexora.h"
 
 #include <cstring>
@@ -11,9 +12,7 @@
 namespace ov1 {
 namespace {
 
-// The module's own instance as the host reports it (platform data 4), and the two colour-lattice worlds of the
-// editor's preview: 18 levels per channel, one float pixel per lattice point.
-void* module_instance = nullptr;
+// The two colour-lattice worlds of the editor's preview: 18 levels per channel, one float pixel per lattice point.
 AEGP_WorldH lattice_worlds[2] = {nullptr, nullptr};
 constexpr int lattice_levels = 18;
 constexpr int lattice_points = lattice_levels * lattice_levels * lattice_levels;
@@ -75,6 +74,7 @@ PF_Err on_global_setup(PF_InData* in_data, PF_OutData* out_data)
     out_data->my_version = pack_effect_version(v.major, v.minor, v.patch, v.build);
     out_data->out_flags = aex_out_flags;
     out_data->out_flags2 = aex_out_flags2;
+    // The module's instance as the host reports it: the framework's windows are named after it.
     if (in_data->utils != nullptr && in_data->utils->get_platform_data != nullptr)
         in_data->utils->get_platform_data(in_data->effect_ref, PF_PlatData_INSTANCE, &module_instance);
     host_kind = -1;
