@@ -117,7 +117,7 @@ TEST(window_kernels, box_blur_passes_match_the_reference_for_every_member_and_ba
                 for (const int n : cuts)
                     for (const int bytes : {1, 4}) {
                         SCOPED_TRACE(where(s, r, n, m.name) + " bytes=" + std::to_string(bytes));
-                        const byte_image src = patterned(s.w, s.h, bytes, int(r) + n);
+                        const byte_image src = patterned(s.w, s.h, bytes, int(r % 1000) + n);
                         const byte_image blank(s.w, s.h, bytes);
                         bool guards = false;
                         std::vector<bool> rounded_rows(size_t(s.h), bytes == 4);
@@ -172,7 +172,7 @@ TEST(window_kernels, coverage_passes_match_the_reference)
                 for (const int n : cuts) {
                     SCOPED_TRACE(where(s, r, n, m.name));
                     bool guards = false;
-                    const byte_image one = covered_shapes(s.w, s.h, 1, int(r) + n);
+                    const byte_image one = covered_shapes(s.w, s.h, 1, int(r % 1000) + n);
                     const byte_image temp1 = run_rows(one, byte_image(s.w, s.h, 1), r, n, ov::coverage_rows_1, &guards);
                     EXPECT_TRUE(temp1.data == coverage_rows_1(one, r).data);
                     EXPECT_TRUE(guards);
@@ -180,7 +180,7 @@ TEST(window_kernels, coverage_passes_match_the_reference)
                     EXPECT_TRUE(out1.data == coverage_columns_1(temp1, one, r).data);
                     EXPECT_TRUE(guards);
 
-                    const byte_image four = covered_shapes(s.w, s.h, 4, int(r) + n);
+                    const byte_image four = covered_shapes(s.w, s.h, 4, int(r % 1000) + n);
                     const auto rows = m.avx2 ? ov::coverage_rows_4_avx2 : ov::coverage_rows_4_sse2;
                     const std::vector<bool> rounded_rows = m.avx2
                                                                ? coverage_row_blocks(stripe_bands(s.w, s.h, n, false), s.h)
@@ -209,7 +209,7 @@ TEST(window_kernels, shrink_passes_are_exact_on_every_member)
                 for (const int n : cuts) {
                     SCOPED_TRACE(where(s, r, n, m.name));
                     bool guards = false;
-                    const byte_image image = covered_shapes(s.w, s.h, 1, int(r) * 3 + n);
+                    const byte_image image = covered_shapes(s.w, s.h, 1, int(r % 1000) * 3 + n);
                     const byte_image temp = run_rows(image, byte_image(s.w, s.h, 1), r, n,
                                                      m.avx2 ? ov::shrink_rows_avx2 : ov::shrink_rows_sse2, &guards);
                     EXPECT_TRUE(guards);
