@@ -157,7 +157,7 @@ void stack_blur(const pixel_rows& rows, int64_t r)
     std::vector<uint8_t> plane(size_t(w * h * 4));
     std::vector<int> table;
     const int64_t divisor = (r + 1) * (r + 1);
-    if (256 * divisor <= (int64_t(1) << 20)) {
+    if (divisor <= (int64_t(1) << 20) / 256) {
         table.resize(size_t(256 * divisor));
         for (size_t s = 0; s < table.size(); ++s)
             table[s] = int(int64_t(s) / divisor);
@@ -188,7 +188,8 @@ void image_unified<Impl>::blur(int radius)
     if (rows.bytes_per_pixel != 4)
         throw exception(refusal);
     const int64_t r = radius;
-    if (255 * (r + 1) * (r + 1) < (int64_t(1) << 62))
+    // (r + 1)² is at most 2^62; 255 times it needs 128 bits beyond about r = 2^27.
+    if ((r + 1) * (r + 1) < (int64_t(1) << 62) / 255)
         stack_blur<int64_t>(rows, r);
     else
         stack_blur<__int128>(rows, r);

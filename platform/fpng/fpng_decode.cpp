@@ -25,8 +25,18 @@ void read_bytes(png_structp png, png_bytep target, size_t length)
     in->position += length;
 }
 
-// libpng's warnings about ancillary chunks say nothing the caller could act on.
+// libpng's messages say nothing the caller could act on: a failure is the status, a warning nothing.
 void ignore_warning(png_structp, png_const_charp) {}
+
+[[noreturn]] void fail_quietly(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+uint32_t big_endian_32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
 
 // What survives libpng's longjmp: plain data here, the buffers owned by the caller's frame.
 struct decode_state {
@@ -95,12 +105,16 @@ int fpng_decode_memory(const void* image, uint32_t image_size, std::vector<uint8
 {
     out.clear();
     width = height = channels_in_file = 0;
-    if (image == nullptr || (desired_channels != 3 && desired_channels != 4))
+    if (desired_channels != 3 && desired_channels != 4)
         return decode_invalid_arguments;
     const auto* bytes = static_cast<const unsigned char*>(image);
-    if (image_size < 8 || png_sig_cmp(bytes, 0, 8) != 0)
+    if (bytes == nullptr || image_size < 8 || png_sig_cmp(bytes, 0, 8) != 0)
         return decode_not_png;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignore_warning);
+    // The size comes from outside: judged from the header chunk, which must come first, before libpng runs.
+    if (image_size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0 &&
+        uint64_t(big_endian_32(bytes + 16)) * big_endian_32(bytes + 20) > decode_pixel_limit)
+        return decode_too_large;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail_quietly, ignore_warning);
     if (png == nullptr)
         return decode_failed;
     png_infop info = png_create_info_struct(png);
