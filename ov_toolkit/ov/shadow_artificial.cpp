@@ -109,7 +109,7 @@ void run_shadow(image_access<pixel_argb> image, float strength, float shadow_blu
         } catch (...) {
             call->keep(std::current_exception());
         }
-        call->done.fetch_add(1);
+        call->band_done();
     };
     const auto shadow_task = [&, call](thread&) {
         try {
@@ -129,20 +129,12 @@ void run_shadow(image_access<pixel_argb> image, float strength, float shadow_blu
         } catch (...) {
             call->keep(std::current_exception());
         }
-        call->done.fetch_add(1);
+        call->band_done();
     };
-    int queued = 0;
-    try {
-        pool.add(mask_task);
-        ++queued;
-        pool.add(shadow_task);
-        ++queued;
-    } catch (...) {
-        // A queued task refers to this frame: it must end before the failure travels on.
-        detail::wait_for_bands(pool, call->done, queued);
-        throw;
-    }
-    detail::wait_for_bands(pool, call->done, 2);
+    call->pending = 2;
+    // Both tasks or neither are queued.
+    pool.add_all({mask_task, shadow_task});
+    call->wait();
     call->rethrow();
     total.checkpoint("blur shadow and mask", 0);
 
