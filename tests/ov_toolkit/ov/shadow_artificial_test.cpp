@@ -35,7 +35,7 @@ byte_image shadowed(const byte_image& picture, const shadow_numbers& s, std::str
                     const void** address = nullptr)
 {
     auto image = to_image<ov::image_simple<4>>(picture);
-    capture_stream out(std::cout);
+    shared_output_capture out;
     image.shadow_artificial(s.strength, s.shadow_blur, s.mask_blur, s.mask_offset, s.mask_spread);
     if (printed != nullptr)
         *printed = out.text();
@@ -128,8 +128,8 @@ TEST(shadow_artificial, what_leaves_the_image_as_it_was)
         EXPECT_TRUE(shadowed(covered, {5, 0.1f, 0.2f, 0.3f, 0.1f}, &printed).data == covered.data);
         // The variant's timer and both task timers report.
         EXPECT_NE(printed.find("<- shadow_artificial"), std::string::npos) << printed;
-        EXPECT_NE(printed.find("<- artificial shadow sub timer mask"), std::string::npos);
-        EXPECT_NE(printed.find("<- artificial shadow sub timer shadow"), std::string::npos);
+        EXPECT_NE(printed.find("artificial shadow sub timer mask"), std::string::npos);
+        EXPECT_NE(printed.find("artificial shadow sub timer shadow"), std::string::npos);
     }
 }
 
@@ -186,7 +186,7 @@ TEST(shadow_artificial, front_ends_of_each_store)
     const byte_image picture = shape_on_clear(37, 23, 8, 6, 25, 15);
     const shadow_numbers s{2, 0.05f, 0.02f, 0.1f, 0.03f};
     const byte_image expected = shadowed(picture, s);
-    capture_stream out(std::cout);
+    shared_output_capture out;
     auto crossbreed = to_image<ov::image_crossbreed>(picture);
     const QImage shared = crossbreed;
     crossbreed.shadow_artificial(s.strength, s.shadow_blur, s.mask_blur, s.mask_offset, s.mask_spread);

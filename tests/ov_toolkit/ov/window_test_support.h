@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <mutex>
+#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -56,6 +59,41 @@ inline std::vector<bool> switch_positions()
 {
     return {true, false};
 }
+
+/// Redirects std::cout into a string for the lifetime of the object, for output written from several threads
+/// at once (each write whole, under a lock).
+class shared_output_capture : public std::streambuf {
+public:
+    shared_output_capture() : previous(std::cout.rdbuf(this)) {}
+    ~shared_output_capture() override { std::cout.rdbuf(previous); }
+    shared_output_capture(const shared_output_capture&) = delete;
+    shared_output_capture& operator=(const shared_output_capture&) = delete;
+    std::string text()
+    {
+        std::lock_guard lock(mutex);
+        return captured;
+    }
+
+protected:
+    int overflow(int c) override
+    {
+        std::lock_guard lock(mutex);
+        if (c != traits_type::eof())
+            captured += char(c);
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        std::lock_guard lock(mutex);
+        captured.append(s, size_t(n));
+        return n;
+    }
+
+private:
+    std::mutex mutex;
+    std::string captured;
+    std::streambuf* previous;
+};
 
 /// ImageMagick's `convert` of a one-byte picture (as PGM) with the given operator arguments, read back.
 byte_image imagemagick_grey(const byte_image& grey, const std::vector<std::string>& operators);
