@@ -9,14 +9,14 @@
 
 namespace ov {
 
+namespace {
+
 void copy_rows(const kernel_plane& from, const kernel_plane& to, int bytes)
 {
     const size_t row_bytes = size_t(from.width) * size_t(bytes);
     for (int64_t y = 0; y < from.height; ++y)
         std::memcpy(to.first + y * to.stride, from.first + y * from.stride, row_bytes);
 }
-
-namespace {
 
 template <typename Impl>
 void box_driver(image_unified<Impl>& img, int radius, bool rows, bool columns, bool avx2)

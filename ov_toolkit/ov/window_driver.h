@@ -60,9 +60,6 @@ image_unified<Impl> temporary_like(const image_unified<Impl>& image, int bytes)
     return image_unified<Impl>(image.pixel_width(), image.pixel_height(), false);
 }
 
-/// Copies the pixels of `from` over those of `to` (same size and pixel size), row by row.
-void copy_rows(const kernel_plane& from, const kernel_plane& to, int bytes);
-
 /// Two passes over the image through a temporary image of `bytes` per pixel: `rows_pass`(image, temp, y1, y2)
 /// in bands of rows, then `columns_pass`(temp, image, x1, x2, y1, y2) in bands of columns, both on the store's
 /// pool. Timed by a disabled timer named `name` with checkpoints "init", "rows" and "columns". An empty image,
