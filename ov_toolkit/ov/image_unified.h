@@ -370,6 +370,34 @@ public:
     /// Calling thread blocks.
     void adjust_black_white(float percent);
 
+    /// Adds a soft black shadow below the covered shape (`ov::shadow_artificial_sse2`/`_avx2`, numbers as there).
+    /// Asserts four bytes per pixel (`ov::image_simple<1>` always fails); a strength not above 0 does nothing.
+    void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_offset, float mask_spread)
+        requires(!std::is_same_v<Impl, image_simple<3>>);
+    /// Box blur (`ov::blur_box_bpp1`/`_bpp4`). A radius of 0 or less does nothing; a FreeImage image of one byte per
+    /// pixel is left as it is, other sizes but 4 throw ov::exception.
+    void blur_box(int radius, bool rows, bool columns)
+        requires(!std::is_same_v<Impl, image_simple<3>>);
+    /// Transparent-adjacent blur (`ov::blur_transparent_adjacent_bpp1`/`_bpp4`). A radius of 0 or less does
+    /// nothing; FreeImage sizes other than 1 and 4 bytes throw ov::exception.
+    void blur_transparent_adjacent(int radius)
+        requires(!std::is_same_v<Impl, image_simple<3>>);
+    /// Shrink from transparent (`ov::shrink_from_transparent_bpp1`), one-byte images only: others throw
+    /// ov::exception. A radius of 0 or less does nothing.
+    void shrink_from_transparent(int radius)
+        requires(!std::is_same_v<Impl, image_simple<3>>);
+    /// Stack blur of four-byte pixels on the calling thread, every byte a channel: each byte becomes the
+    /// triangle-weighted mean (weights r + 1 − |k|, edges repeated) along its row, truncated, then along its
+    /// column. One- and three-byte stores and FreeImage images of other than four bytes throw ov::exception.
+    /// Times itself ("blur"). std::bad_alloc before any pixel changes when the work planes cannot be had.
+    void blur(int radius);
+    /// Replaces the image by the PNG in `data` (`size` bytes): `ov::image_simple<3>` gets R, G, B; four-byte stores
+    /// (`ov::image_simple<4>`, `ov::image_crossbreed`, a 32-bit FreeImage bitmap for FreeImage images of 3 or 4
+    /// bytes per pixel) get B, G, R, A with alpha 255 where the file has none. Prints "w: … h: … channels: … "
+    /// once decoded. False, with the image unchanged and nothing printed, for an empty or undecodable PNG and for
+    /// stores of other pixel sizes; false also after the out-of-memory box of a crossbreed image.
+    bool load_png_from_memory(const uint8_t* data, size_t size);
+
     /// Replaces the image by the file's picture. Unless the name begins with ":" or `plain` is set: sets the
     /// format flags from the suffix, replaces `metadata` by the file's tags from ExifTool (with an
     /// "Orientation" entry, empty when the file has none) and, with `apply_orientation`, turns the picture

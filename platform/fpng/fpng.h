@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-// The PNG encoder the toolkit calls for fast 32-bit PNG saving, written over libpng.
+// The PNG encoder and decoder the toolkit calls for fast 32-bit PNG saving and for PNGs held in memory,
+// written over libpng.
 namespace fpng {
 
 /// Flag: spend more time for a smaller file (strongest compression).
@@ -25,5 +26,26 @@ bool fpng_encode_image_to_memory(const void* image, uint32_t w, uint32_t h, uint
 /// encoding, opening, writing every byte and closing all succeeded. Thread-safe for different files.
 bool fpng_encode_image_to_file(const char* filename, const void* image, uint32_t w, uint32_t h, uint32_t num_chans,
                                uint32_t flags = 0);
+
+/// Results of `fpng_decode_memory`; anything but `decode_success` means nothing was decoded.
+enum decode_status : int {
+    decode_success = 0,
+    decode_invalid_arguments = 1,
+    decode_not_png = 2,
+    decode_too_large = 3,
+    decode_failed = 4,
+};
+
+/// Decodes a PNG held in memory (any standard PNG: grey, palette, RGB, with or without alpha, 1 to 16 bits,
+/// interlaced or not) into `out` as 8-bit channels R, G, B (`desired_channels` 3) or R, G, B, A (4; alpha 255
+/// where the file has none), rows packed top row first. `channels_in_file` is the file's colour channel count:
+/// 1 grey, 2 grey and alpha, 3 RGB or palette, 4 with alpha (a transparency chunk counts as alpha). Pictures
+/// above `decode_pixel_limit` pixels are refused before anything is allocated. Any other channel request,
+/// damaged data or a failed allocation gives a non-zero status with `out` empty. Thread-safe.
+int fpng_decode_memory(const void* image, uint32_t image_size, std::vector<uint8_t>& out, uint32_t& width,
+                       uint32_t& height, uint32_t& channels_in_file, uint32_t desired_channels);
+
+/// The largest picture `fpng_decode_memory` accepts, in pixels.
+constexpr uint64_t decode_pixel_limit = uint64_t(1) << 28;
 
 } // namespace fpng

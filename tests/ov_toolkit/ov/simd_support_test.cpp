@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,31 @@ TEST(simd_support, stream_store_writes_the_word)
     EXPECT_EQ(words[0], 7);
     EXPECT_EQ(words[1], -123456789);
     EXPECT_EQ(words[2], 7);
+}
+
+} // namespace
+
+namespace {
+
+// Under processor emulation (the test runs set VEXORA_EMULATED_CPU) the record is that processor's.
+TEST(simd_support, emulated_processor_has_the_expected_sets)
+{
+    const char* cpu = std::getenv("VEXORA_EMULATED_CPU");
+    if (cpu == nullptr)
+        GTEST_SKIP() << "not emulated";
+    ov::simd_support record;
+    std::string output;
+    {
+        capture_stream out(std::cout);
+        ov::detect_simd_support(record);
+        output = out.text();
+    }
+    const bool haswell = std::string(cpu) == "Haswell";
+    ASSERT_TRUE(haswell || std::string(cpu) == "Westmere") << cpu;
+    for (int i = 0; i < ov::simd_support::flag_count; ++i)
+        EXPECT_EQ(record.flag(i), i < 6 || (haswell && i < 8)) << "flag " << i;
+    EXPECT_EQ(output.find("SIGNAL "), std::string::npos) << output;
+    EXPECT_EQ(ov::use_avx2(), haswell);
 }
 
 } // namespace
