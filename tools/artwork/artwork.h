@@ -25,6 +25,9 @@ struct picture {
 /// The pictures of the toolkit's widgets (buttons, faders, dial, check boxes, panels, fold panels, About box).
 std::vector<picture> widget_pictures();
 
+/// The cone editor's tool icons, preset colour wheels and falloff curves.
+std::vector<picture> cone_editor_pictures();
+
 /// A transparent ARGB32 picture of the given size.
 QImage canvas(int width, int height);
 
