@@ -66,14 +66,16 @@ inline std::array<int, 3> hcl_of(const ov::pixel_argb16& c)
 inline void send_scene_mouse(ov::hcl_lut_cone& editor, QEvent::Type type, QPointF at, QPointF last, QPointF down,
                              Qt::MouseButton button, Qt::MouseButtons buttons)
 {
+    QWidget* viewport = editor.view->viewport();
+    const auto screen = [&](QPointF p) { return viewport->mapToGlobal(editor.view->mapFromScene(p)); };
     QGraphicsSceneMouseEvent event(type);
-    event.setWidget(editor.view->viewport());
+    event.setWidget(viewport);
     event.setScenePos(at);
-    event.setScreenPos(at.toPoint());
+    event.setScreenPos(screen(at));
     event.setLastScenePos(last);
-    event.setLastScreenPos(last.toPoint());
+    event.setLastScreenPos(screen(last));
     event.setButtonDownScenePos(Qt::LeftButton, down);
-    event.setButtonDownScreenPos(Qt::LeftButton, down.toPoint());
+    event.setButtonDownScreenPos(Qt::LeftButton, screen(down));
     event.setButton(button);
     event.setButtons(buttons);
     event.setAccepted(false);
