@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -116,15 +117,13 @@ void vexora::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QW
         const int r = std::max(1, point->radius) / 335;
         painter->setPen(grey);
         painter->drawEllipse(QRectF(xs - r, ys - r, 2 * r, 2 * r));
-        const auto disc = [&](int luminance) {
+        const auto disc = [&](const QPen& pen, int luminance) {
             const int L = std::clamp(luminance, 0, 100000);
             const int rx = 215 * (100000 - 2 * std::abs(L - 50000)) / 100000;
-            const int ry = 41 * rx / 215;
-            painter->drawEllipse(QRect(220 - rx, 172 - ry, 2 * rx, 2 * ry));
+            draw_disc(*painter, pen, rx, 41 * rx / 215);
         };
-        disc(sl);
-        painter->setPen(black);
-        disc(tl);
+        disc(grey, sl);
+        disc(black, tl);
         const auto x_mark = [&](float x, float y) {
             painter->drawLine(QPointF(x - 8, y - 5), QPointF(x + 8, y + 5));
             painter->drawLine(QPointF(x + 8, y - 5), QPointF(x - 8, y + 5));
@@ -140,6 +139,43 @@ void vexora::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QW
         painter->drawLine(QPointF(target.x, target.y0), QPointF(220, 172));
         x_mark(target.x, target.y0);
     }
+}
+
+void vexora::draw_disc(QPainter& painter, const QPen& pen, int rx, int ry) const
+{
+    const QRect rect(220 - rx, 172 - ry, 2 * rx, 2 * ry);
+    // Qt strokes antialiased lines wider than a pixel slowly, and every selected point draws its discs on each
+    // drag step. Under a whole-pixel translation a picture of the disc lands on exactly the same pixels, so
+    // such a disc is drawn once and blended from its picture afterwards.
+    const QTransform t = painter.combinedTransform();
+    const bool whole_pixels = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                              t.dy() == std::floor(t.dy());
+    if (pen.widthF() <= 1 || rx <= 0 || !whole_pixels) {
+        painter.setPen(pen);
+        painter.drawEllipse(rect);
+        return;
+    }
+    constexpr size_t kept = 32;
+    const int pad = int(std::ceil(pen.widthF())) + 1;
+    auto it = std::find_if(disc_pictures.begin(), disc_pictures.end(), [&](const disc_picture& d) {
+        return d.rx == rx && d.colour == pen.color().rgba() && d.width == pen.widthF();
+    });
+    if (it == disc_pictures.end()) {
+        QImage image(rect.width() + 2 * pad, rect.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(pen);
+        p.drawEllipse(QRect(pad, pad, rect.width(), rect.height()));
+        p.end();
+        if (disc_pictures.size() == kept)
+            disc_pictures.erase(disc_pictures.begin());
+        disc_pictures.push_back({rx, pen.color().rgba(), pen.widthF(), std::move(image)});
+        it = disc_pictures.end() - 1;
+    } else {
+        it = std::rotate(it, it + 1, disc_pictures.end());
+    }
+    painter.drawImage(QPoint(rect.x() - pad, rect.y() - pad), it->image);
 }
 
 void vexora::wheelEvent(QGraphicsSceneWheelEvent* event) { event->ignore(); }

@@ -5,6 +5,7 @@
 #include "ov/pixel.h"
 
 #include <QGraphicsPixmapItem>
+#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -54,6 +55,19 @@ public:
     std::function<bool()> should_mark_color_under_mouse;
     /// The colour to mark (8-bit); empty means all zero.
     std::function<pixel_argb()> get_hovering_color;
+
+private:
+    /// A luminance disc: the ellipse around the middle plane's centre (220, 172) with half-axes rx and ry.
+    void draw_disc(QPainter& painter, const QPen& pen, int rx, int ry) const;
+
+    /// Discs drawn once with pens wider than a pixel, most recently used last.
+    struct disc_picture {
+        int rx;
+        QRgb colour;
+        qreal width;
+        QImage image;
+    };
+    mutable std::vector<disc_picture> disc_pictures;
 };
 
 /// Registers the compiled-in cone picture resource; safe to call more than once.

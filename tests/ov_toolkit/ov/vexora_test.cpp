@@ -1,5 +1,7 @@
 #include "ov/vexora.h"
 
+#include "ov/color_conversion.h"
+
 #include "hcl_lut_cone_test_support.h"
 
 #include <QGraphicsScene>
@@ -176,7 +178,7 @@ TEST(vexora, paint_marks_the_hover_colour_when_asked)
     EXPECT_NE(marked.pixelColor(220, 120), plain.pixelColor(220, 120)) << "the dotted line between them";
 }
 
-TEST(vexora, paint_guides_of_a_selected_point_keep_their_screen_width)
+TEST(vexora, paint_draws_the_guides_of_selected_points_at_their_screen_width)
 {
     vexora_test::cone_editor e;
     e.editor.cone_model->clear_points();
@@ -197,6 +199,35 @@ TEST(vexora, paint_guides_of_a_selected_point_keep_their_screen_width)
     EXPECT_LT(lightness(shot.pixelColor(306, 172)), lightness(plain.pixelColor(306, 172)) - 60)
         << "the target's luminance disc, half-axes 86 and 16";
     EXPECT_EQ(light_grey_run(shot, 220, 220), 2);
+
+    // Discs are blended from pictures drawn once; around the end of the target's disc, clear of every other
+    // guide, they land on the pixels a direct drawing gives, also after the target moved and came back.
+    p->setSelected(false);
+    const QImage unselected = render(*e.editor.scene);
+    p->setSelected(true);
+    for (int grey : {150, 120, 150}) {
+        p->target = {uint16_t(grey * 257), uint16_t(grey * 257), uint16_t(grey * 257), 0};
+        int h, c, l;
+        ov::rgb16_to_hcl(p->target.r, p->target.g, p->target.b, h, c, l);
+        const int rx = 215 * (100000 - 2 * std::abs(l - 50000)) / 100000, ry = 41 * rx / 215;
+        QImage direct = unselected;
+        QPainter painter(&direct);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.drawEllipse(QRect(220 - rx, 172 - ry, 2 * rx, 2 * ry));
+        painter.end();
+        const QImage blended = render(*e.editor.scene);
+        int worst = 0;
+        for (int y = 165; y <= 179; ++y)
+            for (int x = 220 + rx - 6; x <= 220 + rx + 3; ++x) {
+                const QColor a = blended.pixelColor(x, y), b = direct.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(worst, 1) << grey;
+        EXPECT_LT(lightness(blended.pixelColor(220 + rx, 172)), lightness(unselected.pixelColor(220 + rx, 172)) - 60);
+    }
+    p->target = {204 * 257, 204 * 257, 204 * 257, 0};
 
     // The automatic radius of a lone point (the 32-bit minimum) is drawn as the radius 1 it acts as.
     p->radius = INT_MIN;
