@@ -42,25 +42,20 @@ public:
     const int count;
 };
 
-// One call's overhead on a small image (the interactive render of a small view): the rectangle form on the
-// one-worker pool (Arg 1) and on the pool of all hardware threads (Arg 0).
+// One call's overhead on a small image (the interactive render of a small view) at 1, 2, 4 and 8 bands, the
+// pool having a worker per hardware thread. Goal: under 15 µs at one band on an idle machine.
 void rectangle_form_call_64x64(benchmark::State& state)
 {
-    ov::image_threaded_pool<ov::image_simple<4>, 0>();
+    const band_count<ov::image_simple<4>> bands(state.range(0));
     argb image(64, 64, true);
     auto touch = [](argb& target, const QRect& band) { target.get(band.left(), band.top()).v[0] ^= 1; };
-    const bool one = state.range(0) == 1;
-    for (auto _ : state) {
-        if (one)
-            ov::image_threaded_process<ov::image_simple<4>, 1>(image, image.rect(), touch);
-        else
-            ov::image_threaded_process<ov::image_simple<4>>(image, image.rect(), touch);
-    }
-    state.counters["bands"] = one ? 1 : ov::stripe_count();
+    for (auto _ : state)
+        ov::image_threaded_process<ov::image_simple<4>>(image, image.rect(), touch);
+    state.counters["bands"] = bands.count;
 }
-BENCHMARK(rectangle_form_call_64x64)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(rectangle_form_call_64x64)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The pixel form starts and joins one thread per band on every call: at one band and at all hardware threads.
+// The pixel form starts and joins one thread per band on every call.
 void pixel_form_call_64x64(benchmark::State& state)
 {
     const band_count<ov::image_simple<4>> bands(state.range(0));
@@ -69,7 +64,7 @@ void pixel_form_call_64x64(benchmark::State& state)
         ov::image_threaded_process<ov::image_simple<4>>(image, [](argb&, auto begin, auto, uint32_t) { *begin.pixel ^= 1; });
     state.counters["bands"] = bands.count;
 }
-BENCHMARK(pixel_form_call_64x64)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(pixel_form_call_64x64)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Throughput on a 24-megapixel picture (6000 × 4000, 32 bits): fill through the rectangle form and gamma
 // through the pixel form, at one band and at all hardware threads.

@@ -110,9 +110,15 @@ exif_response* exiftool::start_task(const QByteArray& data)
 
 exif_tag_map exiftool::read_tags(QString file_name, bool group_names, bool debug_print)
 {
+    static const char* const signature = "static exif_tag_map ov::exiftool::read_tags(QString, bool, bool)";
     QString path;
-    if (!checked_path(file_name, "static exif_tag_map ov::exiftool::read_tags(QString, bool, bool)", path))
+    if (!checked_path(file_name, signature, path))
         return {};
+    // A folder would give the merged tags of the files in it.
+    if (!QFileInfo(path).isFile()) {
+        qWarning("%s: Not reading tags of '%s': it is not a regular file.", signature, printable(path).constData());
+        return {};
+    }
     exiftool_worker_init();
     const QByteArray command = (group_names ? QByteArray("-G1\n") : QByteArray()) + path.toUtf8() + "\n";
     exif_response* response = start_task(command);

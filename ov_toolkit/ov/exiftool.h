@@ -64,7 +64,8 @@ public:
     static exif_response* start_task(const QByteArray& data);
 
     /// Every tag of `file_name` as ExifTool prints it ("-G1" group prefixes when `group_names`); an empty map
-    /// when the name is refused (control characters), ExifTool is not running, or no reply came in time.
+    /// when the name is refused (control characters, or not a regular file), ExifTool is not running, or no
+    /// reply came in time.
     static exif_tag_map read_tags(QString file_name, bool group_names, bool debug_print);
 
     /// Writes `tags` into `file_name` in place. Never leaves a backup copy: a "<file>_original" found

@@ -61,14 +61,28 @@ const QStringList& file_system_pseudo_tags()
 
 } // namespace
 
-bool is_file_system_pseudo_tag(const QString& key)
+namespace {
+
+// ExifTool matches tag names without regard to case, takes the name after the last group prefix, and
+// writes a tag named with "#" just the same.
+QString bare_tag_name(const QString& key)
 {
-    // ExifTool matches tag names without regard to case, takes the name after the last group prefix, and
-    // writes a tag named with "#" just the same.
     QString name = key.mid(key.lastIndexOf(QLatin1Char(':')) + 1);
     if (name.endsWith(QLatin1Char('#')))
         name.chop(1);
-    return file_system_pseudo_tags().contains(name, Qt::CaseInsensitive);
+    return name;
+}
+
+} // namespace
+
+bool is_file_system_pseudo_tag(const QString& key)
+{
+    return file_system_pseudo_tags().contains(bare_tag_name(key), Qt::CaseInsensitive);
+}
+
+bool is_every_tag_name(const QString& key)
+{
+    return bare_tag_name(key).compare(QLatin1String("All"), Qt::CaseInsensitive) == 0;
 }
 
 exif_tag_map exiftool::filter_tags_for_writing(const exif_tag_map& tags, bool keep_file_name)
@@ -77,13 +91,15 @@ exif_tag_map exiftool::filter_tags_for_writing(const exif_tag_map& tags, bool ke
     // The map holds a few hundred tags, the table ten thousand names in byte order: look each tag up in the
     // table rather than trying every name on the map. A file can carry pseudo-tags too (in an unknown XMP
     // namespace, say); written back they would link, move or rename files or read a file of their choosing,
-    // so they never pass, kept file name or not.
+    // so they never pass, kept file name or not. Nor does "All" in any group: written back, its value would go
+    // into every tag ExifTool can write.
     const auto never_written = exiftool_tag_names();
     for (auto entry = kept.begin(); entry != kept.end();) {
         const QByteArray name = entry.key().toUtf8();
         const bool listed = std::binary_search(never_written.begin(), never_written.end(),
                                                std::string_view(name.constData(), static_cast<size_t>(name.size())));
-        entry = listed || is_file_system_pseudo_tag(entry.key()) ? kept.erase(entry) : std::next(entry);
+        const bool refused = listed || is_file_system_pseudo_tag(entry.key()) || is_every_tag_name(entry.key());
+        entry = refused ? kept.erase(entry) : std::next(entry);
     }
     for (const QString& name : look_tags())
         kept.remove(name);

@@ -17,4 +17,8 @@ std::span<const std::string_view> exiftool_tag_names();
 /// Any thread.
 bool is_file_system_pseudo_tag(const QString& key);
 
+/// True when `key` names every tag ("All", "XMP:All", "all#", "EXIF:ALL", …): whatever its case, group
+/// prefixes or "#". Any thread.
+bool is_every_tag_name(const QString& key);
+
 } // namespace ov

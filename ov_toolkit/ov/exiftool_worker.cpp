@@ -155,8 +155,9 @@ void exiftool_worker::execute_task()
         return;
     if (process->state() == QProcess::Starting)
         process->waitForStarted(start_wait_ms);
-    // Nothing restarts the process, so a request it cannot answer fails now rather than at its time-out.
-    if (process->state() != QProcess::Running) {
+    // A process that has ended (ExifTool itself can die on a file's tags) is started again for the next
+    // request; when that fails too, the requests fail now rather than at their time-out.
+    if (process->state() == QProcess::NotRunning && !start()) {
         fail_queued("exiftool is not running");
         return;
     }

@@ -61,8 +61,8 @@ public:
 public slots:
     /// Starts the process and waits up to 2000 ms for it; true when it runs.
     bool start();
-    /// Queues a command and sends it when the process is idle. A request that cannot be sent because the
-    /// process is not running fails at once (its `failed` flag).
+    /// Queues a command and sends it when the process is idle. A process that has ended is started again
+    /// first; a request that cannot be sent because it does not start fails at once (its `failed` flag).
     void add_task(exif_response* response, QByteArray data);
     /// Stops the process (stop command, then terminate, finally kill); fails every queued request, so no
     /// response is referred to afterwards. True when the process is no longer running.

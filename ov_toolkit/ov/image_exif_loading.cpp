@@ -1,6 +1,7 @@
 #include "ov/exiftool.h"
 #include "ov/image_file_types.h"
 #include "ov/image_threaded_process.h"
+#include "ov/out_of_memory.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -34,7 +35,7 @@ template <typename Impl>
 void load_pixels(image_unified<Impl>& image, const QString& file_name, bool reserved)
 {
     if constexpr (std::is_same_v<Impl, image_crossbreed>) {
-        image.assign(QImage(file_name).convertToFormat(QImage::Format_ARGB32, Qt::ColorOnly));
+        image.assign(read_image_file(file_name).convertToFormat(QImage::Format_ARGB32, Qt::ColorOnly));
     } else {
         static_cast<Impl&>(image) = Impl(file_name, reserved, image.metadata);
     }

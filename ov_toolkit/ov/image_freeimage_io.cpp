@@ -1,5 +1,6 @@
 #include "ov/icc_profile.h"
 #include "ov/image_freeimage.h"
+#include "ov/out_of_memory.h"
 #include "ov/qstring_stream.h"
 #include "ov/tiff_directory_guard.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -145,7 +148,6 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
                                      : "void ov::image_freeimage::loadFromData(const QByteArray&, const exif_tag_map&)";
     const QString subject = from_file ? file_name : QStringLiteral("Image");
 
-    hide_tiff_sub_directories(bytes);
     FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
     if (format == FIF_UNKNOWN) {
@@ -156,32 +158,58 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         }
         format = FreeImage_GetFIFFromFilename(file_name.toUtf8().constData());
     }
-    if (bitmap != nullptr)
-        FreeImage_Unload(bitmap);
+    // Only bytes bound for FreeImage's TIFF reader are mended; camera RAW files reach their decoder as they are.
+    if (format == FIF_TIFF && hide_tiff_sub_directories(bytes)) {
+        FreeImage_CloseMemory(stream);
+        stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
+    }
+    clear();
     int flags = 0;
     if (format == FIF_JPEG)
         flags = JPEG_ACCURATE;
     else if (format == FIF_RAW)
         flags = 0x140;
+
+    // A header may claim a size far beyond the file (a few hundred bytes can ask for gigabytes): the size is
+    // read first, and what cannot be held is refused before any pixel is allocated.
+    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(format)) {
+        if (FIBITMAP* header = FreeImage_LoadFromMemory(format, stream, flags | FIF_LOAD_NOPIXELS)) {
+            const int64_t w = FreeImage_GetWidth(header);
+            const int64_t h = FreeImage_GetHeight(header);
+            const unsigned bpp = FreeImage_GetBPP(header);
+            FreeImage_Unload(header);
+            // The decoded bitmap and its 32- or 64-bit successor are held at once.
+            if (!image_fits_in_memory(w, h, std::max(1u, bpp / 8) + (bpp > 32 ? 8 : 4))) {
+                std::cerr << "Can't load " << subject << ". " << w << " x " << h
+                          << " pixels cannot be held in memory." << std::endl;
+                FreeImage_CloseMemory(stream);
+                report_out_of_memory(QSize(int(std::min<int64_t>(w, INT32_MAX)), int(std::min<int64_t>(h, INT32_MAX))));
+                return;
+            }
+        }
+        FreeImage_SeekMemory(stream, 0, SEEK_SET);
+    }
+
     bitmap = FreeImage_LoadFromMemory(format, stream, flags);
     FreeImage_CloseMemory(stream);
-    if (bitmap == nullptr)
+    if (bitmap == nullptr) {
+        if (format == FIF_UNKNOWN)
+            std::cerr << "Can't load " << subject << ". FreeImage does not know its format." << std::endl;
+        else
+            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this "
+                      << FreeImage_GetFormatFromFIF(format) << " file." << std::endl;
         return;
+    }
 
     FreeImage_FlipVertical(bitmap);
 
-    // Whatever profile an earlier picture had no longer applies.
-    if (icc_profile != nullptr)
-        cmsCloseProfile(icc_profile);
-    icc_profile = nullptr;
-    delete_transforms();
-
-    const unsigned depth = FreeImage_GetBPP(bitmap) / 8 * 8;
-    switch (depth) {
-    case 8: case 16: case 24: case 32: case 48: case 64: case 96: case 128: break;
+    // Every depth FreeImage decodes is taken; the palette and bit-packed ones become 32 bits below.
+    switch (const unsigned depth = FreeImage_GetBPP(bitmap)) {
+    case 1: case 4: case 8: case 16: case 24: case 32: case 48: case 64: case 96: case 128: break;
     default:
         std::cerr << "Can't load " << (from_file ? file_name : QStringLiteral("image")) << ". Unsupported bits per pixel "
                   << depth << std::endl;
+        clear();
         return;
     }
 

@@ -107,8 +107,18 @@ bool save_with_metadata(const QString& file_name, const exif_tag_map& own_tags, 
     if (!skip_metadata) {
         const exif_tag_map tags = exiftool::filter_tags_for_writing(
             tags_for_saving(own_tags, copy_metadata, reset_orientation, width, height), false);
-        // A failed metadata write leaves a valid picture; the caller learns only whether the pixels were written.
-        exiftool::write_tags(file_name, tags);
+        // A failed metadata write leaves a valid picture; the caller learns only whether the pixels were written,
+        // the log that the tags are missing.
+        if (!exiftool::write_tags(file_name, tags)) {
+            QString shown = file_name;
+            for (QChar& c : shown)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    c = QLatin1Char('?');
+            qWarning("%s: The metadata of '%s' could not be written; the picture was saved without it.",
+                     "bool ov::save_with_metadata(const QString&, const exif_tag_map&, int, int, bool, bool, bool, "
+                     "const std::function<bool()>&)",
+                     qUtf8Printable(shown));
+        }
     }
     if (!backup_was_there && entry_exists(backup))
         QFile::remove(backup);

@@ -1,6 +1,7 @@
 #include "ov/image_simple.h"
 
 #include "ov/image_freeimage.h"
+#include "ov/out_of_memory.h"
 
 #include <QImage>
 
@@ -11,7 +12,7 @@ namespace ov {
 template <int N, typename T>
 image_simple<N, T>::image_simple(const QString& file, bool, const exif_tag_map&)
 {
-    auto decoded = std::make_shared<QImage>(file.trimmed());
+    auto decoded = std::make_shared<QImage>(read_image_file(file.trimmed()));
     if (decoded->isNull())
         return;
     *decoded = decoded->convertToFormat(QImage::Format_ARGB32);

@@ -3,6 +3,7 @@
 #include "ov/named_registry.h"
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -10,7 +11,8 @@ namespace ov {
 
 int stripe_count()
 {
-    const int hardware = int(std::thread::hardware_concurrency());
+    // Asked once: the C library reads a system file for it, which costs more than a small striped call.
+    static const int hardware = int(std::thread::hardware_concurrency());
     const int n = named_int("custom_core_count", hardware);
     // Every form divides by the count; no value a setting or the system reports may make it divide by zero.
     return n < 1 ? 1 : n;
@@ -62,18 +64,30 @@ void stripe_call::rethrow()
         std::rethrow_exception(error);
 }
 
+void stripe_call::band_done()
+{
+    if (pending.fetch_sub(1) == 1)
+        pending.notify_all();
+}
+
+void stripe_call::wait()
+{
+    // Small calls end within a worker's wake-up time: looking for that long first spares the last band a
+    // wake-up of this thread, which costs more than the whole band of a small image.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (pending.load() != 0 && std::chrono::steady_clock::now() < until)
+        for (int k = 0; k < 64; ++k)
+            __builtin_ia32_pause();
+    for (int left = pending.load(); left != 0; left = pending.load())
+        pending.wait(left);
+}
+
 bool waited_on(const thread_pool<void>* pool)
 {
     for (const waiting_context* context = current_context; context != nullptr; context = context->outer)
         if (context->pool == pool)
             return true;
     return false;
-}
-
-void wait_for_bands(thread_pool<void>& pool, const std::atomic<int>& done, int count)
-{
-    while (done.load() < count)
-        sleep_resumed(pool.has_work() ? 100000L : 1000000L);
 }
 
 } // namespace detail

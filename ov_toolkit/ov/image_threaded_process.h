@@ -35,10 +35,10 @@ void sleep_resumed(long nanoseconds);
 
 namespace detail {
 
-/// What one call of the striped processing shares with its bands: the bands finished so far and the first
+/// What one call of the striped processing shares with its bands: the bands still to finish and the first
 /// exception that left a band. Owned jointly by the caller and its queued tasks.
 struct stripe_call {
-    std::atomic<int> done{0};
+    std::atomic<int> pending{0};
     std::mutex mutex;
     std::exception_ptr first_error;
 
@@ -46,6 +46,10 @@ struct stripe_call {
     void keep(std::exception_ptr error);
     /// Throws the kept exception, if any, on the calling thread.
     void rethrow();
+    /// Counts one band as finished; the last one wakes the caller. A band's last action. Any thread.
+    void band_done();
+    /// Returns once no band is pending, sleeping (not polling) while bands run.
+    void wait();
 };
 
 /// The chain of pools whose callers wait, directly or through band threads, for the current thread: a band
@@ -73,9 +77,6 @@ public:
 private:
     const waiting_context* previous;
 };
-
-/// Polls until `done` reaches `count`: 100 µs sleeps while the pool has work queued or running, else 1 ms.
-void wait_for_bands(thread_pool<void>& pool, const std::atomic<int>& done, int count);
 
 } // namespace detail
 
@@ -127,31 +128,29 @@ void image_threaded_process(image_unified<Impl>& image, const QRect& rect,
         return;
     }
     const detail::waiting_context* outer = detail::current_context;
-    int queued = 0;
-    try {
-        for (; queued < n; ++queued) {
-            const QRect band = stripe_rect(rect, n, queued, by_columns);
-            pool.add([call, band, &image, &pool, outer, own = rect_kernel<Impl>(fn)](thread&) mutable {
-                const detail::waiting_context context{&pool, outer};
-                detail::context_scope scope(&context);
-                if (!band.isEmpty()) {
-                    try {
-                        own(image, band);
-                    } catch (...) {
-                        call->keep(std::current_exception());
-                    }
-                }
-                // The band's own copy goes before the band counts as done: the caller may then leave at once.
-                own = nullptr;
-                call->done.fetch_add(1);
-            });
-        }
-    } catch (...) {
-        // The bands already queued refer to the image: they must finish before the failure travels on.
-        detail::wait_for_bands(pool, call->done, queued);
-        throw;
+    std::vector<thread_pool<void>::task_type> bands;
+    bands.reserve(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const QRect band = stripe_rect(rect, n, k, by_columns);
+        if (band.isEmpty())
+            continue;
+        bands.emplace_back([call, band, &image, &pool, outer, own = rect_kernel<Impl>(fn)](thread&) mutable {
+            const detail::waiting_context context{&pool, outer};
+            detail::context_scope scope(&context);
+            try {
+                own(image, band);
+            } catch (...) {
+                call->keep(std::current_exception());
+            }
+            // The band's own copy goes before the band counts as done: the caller may then leave at once.
+            own = nullptr;
+            call->band_done();
+        });
     }
-    detail::wait_for_bands(pool, call->done, n);
+    call->pending = int(bands.size());
+    // All bands or none are queued, and every worker is woken once.
+    pool.add_all(std::move(bands));
+    call->wait();
     call->rethrow();
 }
 

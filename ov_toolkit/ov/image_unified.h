@@ -6,6 +6,7 @@
 #include "ov/image_save.h"
 #include "ov/image_simple.h"
 #include "ov/out_of_memory.h"
+#include "ov/png_buffer.h"
 
 #include <QImage>
 #include <QRect>
@@ -86,6 +87,12 @@ struct fill_pixel<image_crossbreed> {
     using type = pixel_argb;
 };
 
+/// Makes `target` a 32-bit bitmap of the QImage's size holding its pixels (row y of the QImage in scan line
+/// y), without a profile. A QImage not of 4 bytes a pixel is read as its ARGB32 conversion. When the bitmap
+/// (or that conversion) cannot be had for a non-empty size, the out-of-memory box is shown and nothing is
+/// copied. GUI thread (the box).
+void copy_qimage_pixels(image_freeimage& target, const QImage& source);
+
 /// The orientation code (2 … 8) that an ExifTool Orientation text asks for, tested case-sensitively in the
 /// order "Rotate 180" 3, "Mirror vertical" 4, "Mirror horizontal and rotate 270 CW" 5, "Rotate 270 CW" 6,
 /// "Mirror horizontal and rotate 90 CW" 7, "Rotate 90 CW" 8, "Mirror horizontal" 2; 1 for any other text.
@@ -155,6 +162,14 @@ public:
     {
         static_cast<QImage&>(*this) = source.copy();
     }
+    /// A 32-bit FreeImage image of the QImage's size and pixels (ARGB32's bytes B, G, R, A as they are), as a
+    /// pasted picture arrives: no profile, no tags, flags false. See `copy_qimage_pixels` for other formats and
+    /// for a bitmap that cannot be allocated. GUI thread.
+    explicit image_unified(const QImage& source)
+        requires std::same_as<Impl, image_freeimage>
+    {
+        copy_qimage_pixels(*this, source);
+    }
 
     /// A blank image as the target of a resize: a width or height of 0 or less becomes 10. FreeImage: 8-bit
     /// zeros for `bytes_per_pixel` 1, else 32-bit zeros; crossbreed: opaque white; simple: unspecified.
@@ -201,8 +216,15 @@ public:
                                   });
     }
 
-    /// QRect(0, 0, width, height) of the pixels.
+    /// QRect(0, 0, width, height) of the pixels: (0, 0) to (−1, −1) for an empty image.
     QRect rect() const { return QRect(0, 0, pixel_width(), pixel_height()); }
+
+    /// The picture as a PNG file image in a malloc block (8-bit channels, rows top first): three-byte stores
+    /// as their bytes are (RGB), four-byte ones as R, G, B, A from their B, G, R, A (a QImage not ARGB32 or RGB32
+    /// is converted to ARGB32 first). Empty for an empty picture, for one-byte pictures, for FreeImage bitmaps
+    /// that are not 32-bit and when the encoder fails. Throws std::bad_alloc when the block cannot be had.
+    /// Any thread, for an image no other thread writes.
+    png_buffer encode_png_to_memory() const;
 
     /// Width in pixels, whatever the store.
     int pixel_width() const

@@ -115,7 +115,11 @@ struct escape_entry {
 /// Backslash first, then apostrophe, double quote, line feed, carriage return, vertical tab, backspace, form feed.
 extern const escape_entry escape_table[8];
 
-/// Reads one value from text. Never fails: malformed text gives nulls, short or empty containers.
+/// The deepest nesting of arrays and objects that `parse` reads.
+constexpr int max_depth = 256;
+
+/// Reads one value from text. Never fails: malformed text gives nulls, short or empty containers; text whose
+/// arrays and objects nest deeper than `max_depth` gives a null value and one line on std::cerr.
 value parse(std::string text);
 
 // The reading steps, on text without whitespace outside quotes. Each reads at `pos` and advances it.

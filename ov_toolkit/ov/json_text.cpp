@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <locale.h>
 
 namespace ov::json {
@@ -31,6 +32,19 @@ public:
 
 private:
     locale_t previous;
+};
+
+// The containers open around the value being read, and whether the text went deeper than allowed. Reading
+// recurses once per level, so the bound is what keeps hostile text from exhausting the stack.
+thread_local int open_containers = 0;
+thread_local bool too_deep = false;
+
+class container_level {
+public:
+    container_level() { ++open_containers; }
+    ~container_level() { --open_containers; }
+    container_level(const container_level&) = delete;
+    container_level& operator=(const container_level&) = delete;
 };
 
 const char* escape_of(char c)
@@ -214,7 +228,14 @@ value parse(std::string text)
     c_numeric_scope numeric;
     remove_whitespace(text);
     uint64_t pos = 0;
-    return read_value(text, pos);
+    open_containers = 0;
+    too_deep = false;
+    value result = read_value(text, pos);
+    if (too_deep) {
+        std::cerr << "JSON text nested deeper than " << max_depth << " levels: not read." << std::endl;
+        return value();
+    }
+    return result;
 }
 
 value read_value(std::string_view text, uint64_t& pos)
@@ -236,12 +257,20 @@ value read_value(std::string_view text, uint64_t& pos)
         return value();
     }
     const char first = snippet.front();
+    if ((first == '{' || first == '[') && open_containers >= max_depth) {
+        // Nothing more is read: every enclosing level finds the text used up and returns at once.
+        too_deep = true;
+        pos = text.size();
+        return value();
+    }
     if (first == '{') {
+        const container_level level;
         const uint64_t end = container_end(text, pos, '{', '}');
         pos += 1;
         return read_object(text, pos, end);
     }
     if (first == '[') {
+        const container_level level;
         const uint64_t end = container_end(text, pos, '[', ']');
         return read_array(text, pos, end);
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ov {
 
@@ -70,19 +71,50 @@ const char* const error_prefix = "ERROR while loading 3DL LUT: ";
 
 class line_reader {
 public:
-    explicit line_reader(QFile& file) : stream(&file) { stream.setCodec("UTF-8"); }
+    line_reader(QFile& file, const QString& name) : stream(&file), name(name) { stream.setCodec("UTF-8"); }
     bool at_end() const { return stream.atEnd(); }
+    // A line is read only up to the bound: a file of one endless line is refused without holding it.
     std::string next()
     {
         ++number;
-        return stream.readLine().trimmed().toStdString();
+        const QString line = stream.readLine(max_3dl_line_length + 1);
+        if (line.size() > max_3dl_line_length)
+            throw exception(std::string(error_prefix) + "Line " + std::to_string(number) + " of " +
+                            name.toStdString() + " is longer than " + std::to_string(max_3dl_line_length) +
+                            " characters.");
+        return line.trimmed().toStdString();
     }
     int line() const { return number; }
 
 private:
     QTextStream stream;
+    QString name;
     int number = 0;
 };
+
+// The pieces split(line, ' ', 0) would give, counted no further than `limit` + 1.
+size_t count_pieces(const std::string& line, size_t limit)
+{
+    size_t pieces = 1;
+    for (size_t i = 0; i < line.size() && pieces <= limit; ++i)
+        pieces += line[i] == ' ';
+    return pieces;
+}
+
+// Numbers beyond float range become the largest float and NaN becomes 0, so that every later step works on
+// finite values.
+double finite_float_range(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return std::clamp(v, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max()));
+}
+
+// 0..1, NaN included as 0.
+double unit_range(double v)
+{
+    return v > 0 ? (v < 1 ? v : 1) : 0;
+}
 
 bool is_header_line(const std::string& line)
 {
@@ -100,7 +132,7 @@ void read_3dl(lut_float& table, const QString& file)
     QFile device(file);
     if (!device.open(QIODevice::ReadOnly))
         throw exception(std::string(error_prefix) + "Cannot open " + file.toStdString() + ".");
-    line_reader lines(device);
+    line_reader lines(device, file);
 
     double min = 0, max = 1023;
     size_t edge = 17;
@@ -108,16 +140,17 @@ void read_3dl(lut_float& table, const QString& file)
         const std::string line = lines.next();
         if (is_header_line(line))
             continue;
-        const std::vector<std::string> tokens = split(line, ' ', 0);
-        if (tokens.size() < 2)
-            throw exception(std::string(error_prefix) + "Edge length is less than 2.");
         // A long shaper line would ask for a lattice of its token count cubed; nothing real comes near this.
-        if (tokens.size() > size_t(max_3dl_edge_length))
-            throw exception(std::string(error_prefix) + "Edge length " + std::to_string(tokens.size()) + " in " +
-                            file.toStdString() + " line " + std::to_string(lines.line()) + " is more than " +
-                            std::to_string(max_3dl_edge_length) + ".");
-        min = parse_number(tokens.front(), 0);
-        max = parse_number(tokens.back(), 1023);
+        const size_t pieces = count_pieces(line, size_t(max_3dl_edge_length));
+        if (pieces < 2)
+            throw exception(std::string(error_prefix) + "Edge length is less than 2.");
+        if (pieces > size_t(max_3dl_edge_length))
+            throw exception(std::string(error_prefix) + "Edge length more than " +
+                            std::to_string(max_3dl_edge_length) + " in " + file.toStdString() + " line " +
+                            std::to_string(lines.line()) + ".");
+        const std::vector<std::string> tokens = split(line, ' ', 0);
+        min = finite_float_range(parse_number(tokens.front(), 0));
+        max = finite_float_range(parse_number(tokens.back(), 1023));
         edge = tokens.size();
         break;
     }
@@ -136,9 +169,9 @@ void read_3dl(lut_float& table, const QString& file)
         const std::vector<std::string> tokens = split(line, ' ', 0);
         if (tokens.size() < 3)
             continue;
-        const double red = parse_number(tokens[0], max);
-        const double green = parse_number(tokens[1], max);
-        const double blue = parse_number(tokens[2], max);
+        const double red = finite_float_range(parse_number(tokens[0], max));
+        const double green = finite_float_range(parse_number(tokens[1], max));
+        const double blue = finite_float_range(parse_number(tokens[2], max));
         table.values.push_back({float(blue), float(green), float(red), 1.0f});
         largest = std::max({largest, red, green, blue});
     }
@@ -155,7 +188,7 @@ void read_3dl(lut_float& table, const QString& file)
     const double range = max - min + 1;
     for (lut_float::entry& e : table.values) {
         for (float* c : {&e.b, &e.g, &e.r})
-            *c = float(std::clamp((double(*c) - min) / range, 0.0, 1.0));
+            *c = float(unit_range((double(*c) - min) / range));
     }
 }
 
@@ -165,11 +198,13 @@ void lut3d::load_3dl(const QString& file)
     read_3dl(table, file);
 
     const int n = table.edge_length;
-    auto store = [](pixel_argb16& out, const lut_float::entry& e) {
-        out.b = uint16_t(e.b * 65535.0f + 0.5f);
-        out.g = uint16_t(e.g * 65535.0f + 0.5f);
-        out.r = uint16_t(e.r * 65535.0f + 0.5f);
-        out.a = uint16_t(e.a * 65535.0f + 0.5f);
+    // Limited before the conversion: a value outside 0..1 (or NaN) must not reach the 16-bit cast.
+    auto word = [](float v) { return uint16_t(float(unit_range(v)) * 65535.0f + 0.5f); };
+    auto store = [&](pixel_argb16& out, const lut_float::entry& e) {
+        out.b = word(e.b);
+        out.g = word(e.g);
+        out.r = word(e.r);
+        out.a = word(e.a);
     };
     if (n == edge) {
         for (int i = 0; i < entry_count; ++i)

@@ -10,10 +10,13 @@ namespace ov {
 
 /// Largest edge length a .3dl file may declare; longer shaper lines are refused before anything is reserved.
 constexpr int max_3dl_edge_length = 256;
+/// Longest line a .3dl file may hold, in characters; a longer one is refused as soon as it is met.
+constexpr int max_3dl_line_length = 65536;
 
 /// Parses a .3dl file of any edge length into `table`: entries normalised so that the shaper's range maps to
-/// 0..1, alpha 1; the title is cleared. Throws ov::exception when the file cannot be opened, declares fewer than
-/// 2 or more than max_3dl_edge_length nodes, or holds fewer values than the lattice needs. Any thread.
+/// 0..1, alpha 1; the title is cleared. Numbers beyond float range count as the largest float. Throws
+/// ov::exception when the file cannot be opened, declares fewer than 2 or more than max_3dl_edge_length nodes,
+/// holds a line longer than max_3dl_line_length, or holds fewer values than the lattice needs. Any thread.
 void read_3dl(lut_float& table, const QString& file);
 
 /// Reads a number token from right to left: ',' or '.' as decimal point (a repeated one marks a grouped

@@ -1,5 +1,6 @@
 #include "ov/lut_document.h"
 
+#include "ov/exception.h"
 #include "ov/json.h"
 #include "ov/lut_filter_image.h"
 #include "ov/timer.h"
@@ -10,7 +11,9 @@
 #include <QImage>
 #include <QUuid>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace ov {
 
@@ -19,6 +22,8 @@ namespace {
 // The full table is laid out like the filter image: one pixel per 8-bit colour on the same square.
 constexpr int full_side = zl_filter_side;
 constexpr size_t full_count = size_t(full_side) * full_side;
+// The edge length whose table travels as that picture.
+constexpr int full_edge = 256;
 
 } // namespace
 
@@ -35,7 +40,7 @@ bool save_as_ovlut(const lut_float& table, const QString& file, const QString& n
         table.title, "program_name", program_name.toStdString(), "author_name", author_name.toStdString(),
         "edge_length", int(table.edge_length));
 
-    if (table.edge_length == 256 && table.full.size() == full_count) {
+    if (table.edge_length == full_edge && table.full.size() == full_count) {
         const QImage view(reinterpret_cast<const uchar*>(table.full.data()), full_side, full_side, full_side * 4,
                           QImage::Format_ARGB32);
         QByteArray png;
@@ -69,56 +74,82 @@ void load_ovlut(lut_float& table, const QString& file)
     if (document.type() != json::kind::object)
         return;
 
-    table.edge_length = 1;
+    // Everything is read into a table of its own and checked before it replaces the caller's: a document that
+    // does not describe a whole LUT is refused and the table stays as it was.
+    auto refuse = [&](const std::string& reason) {
+        throw exception("ERROR while loading LUT document " + file.toStdString() + ": " + reason + ".");
+    };
+    lut_float read;
+    read.title = table.title;
+    bool has_edge = false;
     for (const json::member& m : document.as_object()) {
-        if (m.first == "title")
-            table.title = m.second.type() == json::kind::string ? m.second.as_string() : std::string();
-        else if (m.first == "edge_length")
-            table.edge_length = m.second.type() == json::kind::integer ? m.second.as_int() : 1;
-    }
-    if (table.edge_length < 2) {
-        table.edge_length = 0;
-        return;
-    }
-
-    table.values.clear();
-    bool full_loaded = false;
-    for (const json::member& m : document.as_object()) {
-        if (table.edge_length != 256) {
-            if (m.first != "values" || m.second.type() != json::kind::array)
-                continue;
-            table.values.reserve(m.second.as_array().size());
-            for (const json::value& element : m.second.as_array()) {
-                if (element.type() != json::kind::array || element.as_array().size() != 4)
-                    continue;
-                // Numbers written without a decimal point are numbers too.
-                float c[4];
-                for (int k = 0; k < 4; ++k) {
-                    const json::value& item = element.as_array()[size_t(k)];
-                    c[k] = item.type() == json::kind::real      ? float(item.as_real())
-                           : item.type() == json::kind::integer ? float(item.as_int())
-                                                                : 0.0f;
-                }
-                // Items are in the entry's own order, as written.
-                table.values.push_back({c[0], c[1], c[2], c[3]});
-            }
-        } else {
-            if (m.first != "values_full" || m.second.type() != json::kind::string)
-                continue;
-            const std::string& text = m.second.as_string();
-            const QByteArray png =
-                QByteArray::fromBase64(QByteArray::fromRawData(text.data(), int(text.size())));
-            const QImage image = QImage::fromData(png);
-            if (image.width() != full_side || image.height() != full_side || image.format() != QImage::Format_ARGB32)
-                break;
-            table.full.allocate(full_count);
-            for (int y = 0; y < full_side; ++y)
-                std::memcpy(table.full.data() + size_t(y) * full_side, image.constScanLine(y), full_side * 4);
-            full_loaded = true;
+        if (m.first == "title") {
+            read.title = m.second.type() == json::kind::string ? m.second.as_string() : std::string();
+        } else if (m.first == "edge_length") {
+            has_edge = m.second.type() == json::kind::integer;
+            read.edge_length = has_edge ? m.second.as_int() : 1;
         }
     }
-    if (table.edge_length == 256 && !full_loaded)
-        table.edge_length = 2;
+    if (!has_edge)
+        refuse("\"edge_length\" is missing or not an integer");
+    if (read.edge_length < 2 || read.edge_length > full_edge)
+        refuse("\"edge_length\" " + std::to_string(read.edge_length) + " is not between 2 and " +
+               std::to_string(full_edge));
+
+    const char* key = read.edge_length == full_edge ? "values_full" : "values";
+    const json::value* found = nullptr;
+    for (const json::member& m : document.as_object()) {
+        if (m.first != key)
+            continue;
+        if (found != nullptr)
+            refuse(std::string("\"") + key + "\" appears more than once");
+        found = &m.second;
+    }
+
+    if (read.edge_length != full_edge) {
+        const size_t needed = size_t(read.edge_length) * size_t(read.edge_length) * size_t(read.edge_length);
+        if (found == nullptr || found->type() != json::kind::array)
+            refuse("there is no \"values\" array");
+        const json::elements& elements = found->as_array();
+        if (elements.size() != needed)
+            refuse("\"values\" holds " + std::to_string(elements.size()) + " entries; edge length " +
+                   std::to_string(read.edge_length) + " needs " + std::to_string(needed));
+        read.values.reserve(needed);
+        for (size_t i = 0; i < needed; ++i) {
+            const json::value& element = elements[i];
+            if (element.type() != json::kind::array || element.as_array().size() != 4)
+                refuse("entry " + std::to_string(i) + " of \"values\" is not an array of four numbers");
+            float c[4];
+            for (size_t k = 0; k < 4; ++k) {
+                const json::value& item = element.as_array()[k];
+                // Numbers written without a decimal point are numbers too.
+                double v = 0;
+                if (item.type() == json::kind::real)
+                    v = item.as_real();
+                else if (item.type() == json::kind::integer)
+                    v = item.as_int();
+                else
+                    refuse("entry " + std::to_string(i) + " of \"values\" is not an array of four numbers");
+                if (!(std::fabs(v) <= double(std::numeric_limits<float>::max())))
+                    refuse("entry " + std::to_string(i) + " of \"values\" holds a number beyond float range");
+                c[k] = float(v);
+            }
+            // Items are in the entry's own order, as written.
+            read.values.push_back({c[0], c[1], c[2], c[3]});
+        }
+    } else {
+        if (found == nullptr || found->type() != json::kind::string)
+            refuse("there is no \"values_full\" picture");
+        const std::string& text = found->as_string();
+        const QByteArray png = QByteArray::fromBase64(QByteArray::fromRawData(text.data(), int(text.size())));
+        const QImage image = QImage::fromData(png);
+        if (image.width() != full_side || image.height() != full_side || image.format() != QImage::Format_ARGB32)
+            refuse("\"values_full\" is not a 4096 x 4096 ARGB32 picture");
+        read.full.allocate(full_count);
+        for (int y = 0; y < full_side; ++y)
+            std::memcpy(read.full.data() + size_t(y) * full_side, image.constScanLine(y), full_side * 4);
+    }
+    table = std::move(read);
 }
 
 } // namespace ov

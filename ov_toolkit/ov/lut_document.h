@@ -13,7 +13,10 @@ bool save_as_ovlut(const lut_float& table, const QString& file, const QString& n
                    const QString& author_name);
 
 /// Reads a LUT JSON document into `table`. A file that cannot be read or holds no object leaves the table as
-/// it was; an unusable edge length leaves edge length 0. Throws std::bad_alloc only for the full table.
+/// it was. A document that does not describe a whole LUT throws ov::exception naming the fault and leaves the
+/// table as it was: an edge length that is missing, not an integer or outside 2 … 256; edges below 256 need
+/// exactly one "values" array of edge³ entries of four numbers within float range; edge 256 needs exactly one
+/// "values_full" picture of 4096 × 4096 ARGB32 pixels. Throws std::bad_alloc when the full table cannot be had.
 void load_ovlut(lut_float& table, const QString& file);
 
 } // namespace ov

@@ -2,9 +2,13 @@
 
 #include "ov/message_box.h"
 
+#include <QImageReader>
 #include <QObject>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <limits>
 
 namespace ov {
 
@@ -16,6 +20,38 @@ void report_out_of_memory(QSize size)
                               .arg(size.width())
                               .arg(size.height()),
                           QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool image_fits_in_memory(int64_t width, int64_t height, int64_t bytes_per_pixel)
+{
+    if (width < 0 || height < 0 || bytes_per_pixel < 0)
+        return false;
+    const int64_t pixels = width * height; // both below 2^31 as int sizes, so no wrap
+    if (pixels > std::numeric_limits<int32_t>::max())
+        return false;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    // Unknown memory: only the pixel count bounds the picture.
+    if (pages <= 0 || page_size <= 0)
+        return true;
+    const int64_t memory = int64_t(pages) * int64_t(page_size);
+    return bytes_per_pixel == 0 || pixels <= memory / bytes_per_pixel;
+}
+
+QImage read_image_file(const QString& file_name)
+{
+    QImageReader reader(file_name);
+    const QSize size = reader.size();
+    // Qt holds a picture in one block of at most 2^31 − 1 bytes; the reader may still take far more than
+    // that before it fails, so the claimed size is checked first.
+    if (size.isValid()) {
+        const int64_t bytes = int64_t(size.width()) * size.height() * 4;
+        if (bytes > std::numeric_limits<int32_t>::max() || !image_fits_in_memory(size.width(), size.height(), 4)) {
+            report_out_of_memory(size);
+            return QImage();
+        }
+    }
+    return reader.read();
 }
 
 std::shared_ptr<QImage> make_qimage(QSize size, QImage::Format format)

@@ -1,5 +1,7 @@
 #include "ov/packet.h"
 
+#include "ov/exception.h"
+
 #include <atomic>
 #include <cstring>
 #include <iomanip>
@@ -103,35 +105,33 @@ std::string packet::to_bytes(bool element_wise) const
 
 void packet::from_bytes(const std::string& bytes)
 {
-    *this = packet();
+    // Read into a fresh packet: a damaged blob is refused whole and leaves this one as it was.
+    packet read;
     const size_t size = bytes.size();
     size_t p = 0;
+    auto damaged = [&](uint8_t tag) {
+        throw exception("ERROR: damaged packet: the entry of tag " + std::to_string(tag) + " at byte " +
+                        std::to_string(p) + " runs past the end of the " + std::to_string(size) + " bytes.");
+    };
     while (p < size) {
         const uint8_t tag = static_cast<uint8_t>(bytes[p]);
         const size_t left = size - p - 1; // bytes after the tag
         bool handled = false;
-        bool truncated = false;
-        for_each_number_list(*this, [&](auto& list, int list_tag) {
+        for_each_number_list(read, [&](auto& list, int list_tag) {
             using T = typename std::decay_t<decltype(list)>::value_type;
             if (tag == list_tag) {
                 handled = true;
-                if (left < sizeof(T)) {
-                    truncated = true;
-                    return;
-                }
+                if (left < sizeof(T))
+                    damaged(tag);
                 list.push_back(get<T>(bytes, p + 1));
                 p += 1 + sizeof(T);
             } else if (tag == list_tag + 16) {
                 handled = true;
-                if (left < 1) {
-                    truncated = true;
-                    return;
-                }
+                if (left < 1)
+                    damaged(tag);
                 const size_t n = static_cast<uint8_t>(bytes[p + 1]);
-                if (left - 1 < n * sizeof(T)) {
-                    truncated = true;
-                    return;
-                }
+                if (left - 1 < n * sizeof(T))
+                    damaged(tag);
                 // A block replaces what the list held before.
                 list.resize(n);
                 for (size_t i = 0; i < n; ++i)
@@ -139,23 +139,23 @@ void packet::from_bytes(const std::string& bytes)
                 p += 2 + n * sizeof(T);
             }
         });
-        if (truncated)
-            return;
         if (handled)
             continue;
         if (tag == 11 || tag == 27 || tag == 12) {
             const size_t width = tag == 12 ? 4 : 8;
             if (left < width)
-                return;
+                damaged(tag);
             const uint64_t length = width == 4 ? get<uint32_t>(bytes, p + 1) : get<uint64_t>(bytes, p + 1);
+            // Compared with what is there before anything is allocated for it.
             if (length > left - width)
-                return;
-            string_values.emplace_back(bytes, p + 1 + width, static_cast<size_t>(length));
+                damaged(tag);
+            read.string_values.emplace_back(bytes, p + 1 + width, static_cast<size_t>(length));
             p += 1 + width + static_cast<size_t>(length);
             continue;
         }
         p += 1; // tags that carry no entry
     }
+    *this = std::move(read);
 }
 
 std::string packet::to_hex() const

@@ -11,14 +11,15 @@ namespace ov {
 class packet {
 public:
     packet() = default;
-    /// Reads `bytes` with from_bytes.
+    /// Reads `bytes` with from_bytes (and so throws as it does).
     explicit packet(const std::string& bytes);
 
     /// The byte form. Lists of 2 to 255 elements are written as one block unless `element_wise` is set;
     /// strings are always written one by one with a 32-bit length.
     std::string to_bytes(bool element_wise) const;
-    /// Replaces the contents by what `bytes` holds. Safe on any input: an entry whose value, length or block
-    /// would run past the end stops the reading, and no length is trusted beyond the bytes present.
+    /// Replaces the contents by what `bytes` holds. Safe on any input: no length is trusted beyond the bytes
+    /// present. Bytes that end inside an entry (its value, length or block runs past the end) throw
+    /// ov::exception naming the entry and leave the packet as it was.
     void from_bytes(const std::string& bytes);
     /// Every byte of to_bytes(false) as two upper-case hex digits and a blank.
     std::string to_hex() const;

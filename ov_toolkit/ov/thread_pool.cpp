@@ -44,9 +44,34 @@ void thread_pool<void>::stop_workers()
 
 void thread_pool<void>::add(task_type task)
 {
-    std::lock_guard lock(mutex);
-    tasks.push_back(std::move(task));
+    {
+        std::lock_guard lock(mutex);
+        tasks.push_back(std::move(task));
+    }
+    // Woken after the unlock, a worker does not block at once on the mutex still held here.
     condition.notify_one();
+}
+
+void thread_pool<void>::add_all(std::vector<task_type> batch)
+{
+    {
+        std::lock_guard lock(mutex);
+        const size_t before = tasks.size();
+        try {
+            for (task_type& task : batch)
+                tasks.push_back(std::move(task));
+        } catch (...) {
+            // No worker can have taken any of them yet: the lock is still held.
+            tasks.resize(before);
+            throw;
+        }
+    }
+    // One wake-up for the whole batch when it can keep every worker busy.
+    if (batch.size() >= workers.size())
+        condition.notify_all();
+    else
+        for (size_t i = 0; i < batch.size(); ++i)
+            condition.notify_one();
 }
 
 bool thread_pool<void>::has_work()

@@ -20,7 +20,7 @@ class thread_pool;
 
 /// A fixed set of workers taking tasks first in, first out from one queue under one mutex. Up to `count` tasks
 /// run at once, each on one worker. The pool has no completion signal: a caller that needs to know when its
-/// tasks are done counts their completions itself (an atomic its tasks raise as their last action) or polls
+/// tasks are done counts their completions itself (its tasks signal it as their last action) or polls
 /// has_work(). Any number of threads may add tasks and poll at the same time. A task must not wait for other
 /// tasks of its own pool, since every worker might be waiting.
 template <>
@@ -43,6 +43,11 @@ public:
     /// std::cerr and the worker goes on; a caller that needs the exception wraps its task and keeps it itself.
     /// Any thread.
     void add(task_type task);
+
+    /// Queues every task of `batch` at the back, in order, under one lock, and wakes as many idle workers as
+    /// it has tasks at once. All or nothing: when the queue cannot grow, it is left as it was and
+    /// std::bad_alloc is passed on. Any thread.
+    void add_all(std::vector<task_type> batch);
 
     /// True while a task is queued or being run. Once it returns false, every task added before the call
     /// has returned and its captures have been destroyed. Any thread.

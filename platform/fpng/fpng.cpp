@@ -31,13 +31,16 @@ void flush(png_structp) {}
 
 // libpng reports errors by longjmp: only plain data lives in this frame, so nothing is skipped by it.
 bool encode_rows(png_structp png, png_infop info, const unsigned char* image, uint32_t w, uint32_t h,
-                 uint32_t channels, bool slower)
+                 uint32_t channels, uint32_t flags)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_IHDR(png, info, w, h, 8, channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (slower) {
+    if (flags & FPNG_FORCE_UNCOMPRESSED) {
+        png_set_compression_level(png, 0);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else if (flags & FPNG_ENCODE_SLOWER) {
         png_set_compression_level(png, 9);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     } else {
@@ -68,13 +71,24 @@ bool encode_to_memory(const void* image, uint32_t w, uint32_t h, uint32_t channe
     }
     sink target{&out, false};
     png_set_write_fn(png, &target, append, flush);
-    const bool encoded = encode_rows(png, info, static_cast<const unsigned char*>(image), w, h, channels,
-                                     (flags & FPNG_ENCODE_SLOWER) != 0);
+    const bool encoded = encode_rows(png, info, static_cast<const unsigned char*>(image), w, h, channels, flags);
     png_destroy_write_struct(&png, &info);
     return encoded && !target.failed;
 }
 
 } // namespace
+
+void fpng_init() {}
+
+bool fpng_encode_image_to_memory(const void* image, uint32_t w, uint32_t h, uint32_t num_chans,
+                                 std::vector<uint8_t>& out, uint32_t flags)
+{
+    out.clear();
+    if (encode_to_memory(image, w, h, num_chans, flags, out))
+        return true;
+    out.clear();
+    return false;
+}
 
 bool fpng_encode_image_to_file(const char* filename, const void* image, uint32_t w, uint32_t h, uint32_t num_chans,
                                uint32_t flags)

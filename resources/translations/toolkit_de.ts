@@ -234,4 +234,44 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
         <translation>Setzt die Helligkeit der Zielfarbe des ausgewählten Punkts.</translation>
     </message>
 </context>
+<context>
+    <name>ov::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Webseite:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Hier klicken für Informationen zu Bibliotheken von Drittanbietern</translation>
+    </message>
+    <message>
+        <source>Copyright © %1 Orvane. All rights reserved.</source>
+        <translation>Copyright © %1 Orvane. Alle Rechte vorbehalten.</translation>
+    </message>
+</context>
+<context>
+    <name>ov::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Über Bibliotheken von Drittanbietern</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 verwendet die folgenden Open-Source- und/oder Drittanbieter-Bibliotheken:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.
+The source code for the Qt SDK can be found at https://download.qt.io/</source>
+        <translation>Diese Software bindet Qt dynamisch ein, das unter der LGPL-Lizenz steht.
+Den Quelltext des Qt SDK finden Sie unter https://download.qt.io/</translation>
+    </message>
+</context>
 </TS>

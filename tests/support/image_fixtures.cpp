@@ -2,6 +2,10 @@
 
 #include "support/test_support.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -62,6 +66,25 @@ std::string identify(const std::string& path, const std::string& format)
     std::string output;
     run_program({"/usr/bin/identify", "-format", format, path}, &output);
     return output;
+}
+
+std::string jpeg_claiming(int width, int height)
+{
+    QImage small(8, 8, QImage::Format_Grayscale8);
+    small.fill(128);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "JPEG", 50);
+    // The baseline frame header: FF C0, length, precision, then height and width (big-endian).
+    const int frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return {};
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height & 0xFF);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width & 0xFF);
+    return bytes.toStdString();
 }
 
 std::string read_file(const std::string& path)

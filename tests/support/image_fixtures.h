@@ -31,6 +31,10 @@ rgb_picture decode_with_imagemagick(const std::string& path);
 /// `identify -format <format> <path>`.
 std::string identify(const std::string& path, const std::string& format);
 
+/// The bytes of a small baseline JPEG (8 × 8 grey pixels, a few hundred bytes) whose frame header claims
+/// `width` × `height` pixels.
+std::string jpeg_claiming(int width, int height);
+
 /// The whole file.
 std::string read_file(const std::string& path);
 /// Writes the bytes to a file.

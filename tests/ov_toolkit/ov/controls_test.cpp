@@ -7,7 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
+
+#include "support/widget_events.h"
 
 #include <gtest/gtest.h>
 
@@ -150,20 +151,16 @@ TEST(combobox, wheel_changes_nothing_and_does_not_scroll_the_area)
     area.resize(300, 200);
     area.show();
     QSignalSpy clicked(combo, &ov::combobox::clicked);
-    for (int delta : {-120, 120}) {
-        QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &wheel);
-    }
+    // Both steps down: passed on, either would move the selection or the area.
+    for (int i = 0; i < 2; ++i)
+        vexora_test::send_wheel(combo, QPoint(5, 5), -120);
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
     QTest::mouseRelease(combo, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(clicked.count(), 1);
 
     combo->ignore_wheel = false;
-    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(combo, &wheel);
+    vexora_test::send_wheel(combo, QPoint(5, 5), -120);
     EXPECT_EQ(combo->currentIndex(), 2);
 }
 
@@ -209,6 +206,39 @@ TEST(combobox_lineedit, focus_selects_everything)
     edit->setFocus();
     QTest::qWait(10);
     EXPECT_EQ(edit->selectedText(), "hello");
+}
+
+} // namespace
+
+namespace {
+
+TEST(button_combobox, own_panel_opens_and_closes_and_the_face_is_the_hook)
+{
+    QWidget window;
+    auto* combo = new ov::button_combobox(&window);
+    combo->addItems({"a", "b"});
+    combo->setGeometry(10, 10, 80, 20);
+    window.resize(200, 200);
+    window.show();
+    QSignalSpy clicked(combo, &ov::button_combobox::clicked);
+    combo->skip_popup = true;
+    combo->showPopup();
+    EXPECT_FALSE(combo->skip_popup);
+    EXPECT_TRUE(combo->panel.isHidden());
+    combo->hidePopup();
+    combo->showPopup();
+    EXPECT_TRUE(combo->panel.isVisible());
+    // Below the combo box, give or take the pop-up window's frame.
+    EXPECT_LE((combo->panel.pos() - combo->mapToGlobal(QPoint(0, 19))).manhattanLength(), 4);
+    combo->showPopup();
+    EXPECT_TRUE(combo->panel.isHidden());
+    QTest::mousePress(combo, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicked.count(), 1);
+    combo->hidePopup();
+    combo->panel.hide();
+
+    combo->on_paint = [](QPainter& p) { p.fillRect(0, 0, 80, 20, Qt::magenta); };
+    EXPECT_EQ(QColor(combo->grab().toImage().pixel(40, 10)), QColor(Qt::magenta));
 }
 
 } // namespace

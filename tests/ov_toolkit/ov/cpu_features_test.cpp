@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cpuid.h>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -342,8 +343,21 @@ TEST(cpu_features, host_agrees_with_the_kernel)
     EXPECT_TRUE(host.sse2);
     EXPECT_EQ(host.os_avx, ov::detect_os_avx());
     EXPECT_EQ(host.os_avx512, ov::detect_os_avx512());
-    // The kernel also drops the AVX families when it does not save their state, so those are compared only
-    // where the system support is there. (MPX and PREFETCHWT1 have no flag of their own in current kernels.)
+    // The processor's own answer, read through the compiler's cpuid and not through our code, must match
+    // bit for bit. The kernel's flag list may leave out what it does not use or trust (a virtual machine's
+    // kernel can omit ABM and SSE4a the processor reports), so it counts one way only: a flag the kernel
+    // lists must be detected. The AVX families also need the system's support in both readings.
+    // (MPX and PREFETCHWT1 have no flag of their own in current kernels.)
+    auto cpuid_bit = [](uint32_t leaf, int reg, int bit) {
+        unsigned r[4] = {0, 0, 0, 0};
+        if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf)
+            return false;
+        __cpuid_count(leaf, 0, r[0], r[1], r[2], r[3]);
+        return (r[reg] >> bit & 1u) != 0;
+    };
+    for (const auto& b : hardware_bits)
+        EXPECT_EQ(host.*b.member, cpuid_bit(b.leaf, b.reg, b.bit)) << b.name;
+
     enum needs { none, os_avx, os_avx512 };
     const struct {
         flag member;
@@ -373,7 +387,9 @@ TEST(cpu_features, host_agrees_with_the_kernel)
     for (const auto& r : rows) {
         if ((r.support == os_avx && !host.os_avx) || (r.support == os_avx512 && !host.os_avx512))
             continue;
-        EXPECT_EQ(host.*r.member, kernel.count(r.kernel_name) == 1) << r.kernel_name;
+        if (kernel.count(r.kernel_name) == 1) {
+            EXPECT_TRUE(host.*r.member) << r.kernel_name << " is listed by the kernel";
+        }
     }
 
     capture_stream out(std::cout);

@@ -117,4 +117,17 @@ TEST(ExiftoolTagFilter, FileSystemPseudoTagsNeverPassInAnySpelling)
             << "keep_file_name " << keep_file_name;
 }
 
+// A source file's XMP property named "All" would be written as "-All=…" and fill every writable tag of the
+// saved file with its value; every group and spelling of it is refused, names merely containing it are not.
+TEST(ExiftoolTagFilter, TheNameOfEveryTagNeverPasses)
+{
+    exif_tag_map input{{"Artist", "a"}, {"AllDates", "2020:01:01 00:00:00"}, {"XMP-x:Wall", "w"}};
+    const exif_tag_map kept = input;
+    for (const char* key : {"All", "all", "ALL", "All#", "XMP:All", "XMP-evil:all#", "EXIF:ALL", "All:All",
+                            "IFD0:XMP-dc:All", "File:All#"})
+        input.insert(QString::fromLatin1(key), "Hacked");
+    for (bool keep_file_name : {false, true})
+        EXPECT_EQ(ov::exiftool::filter_tags_for_writing(input, keep_file_name), kept);
+}
+
 } // namespace

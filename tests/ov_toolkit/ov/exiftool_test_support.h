@@ -126,6 +126,13 @@ public:
     /// The arguments the fake was started with.
     QStringList arguments() const { return QJsonDocument::fromJson(read("argv.json")).toVariant().toStringList(); }
     QString path() const { return folder; }
+    /// An empty regular file of that name in the fake's folder (read_tags asks only about regular files).
+    QString file(const QString& name) const
+    {
+        QFile created(folder + "/" + name);
+        created.open(QIODevice::WriteOnly);
+        return created.fileName();
+    }
 
 private:
     QByteArray read(const char* name) const

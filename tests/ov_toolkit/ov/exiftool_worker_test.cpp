@@ -91,7 +91,7 @@ TEST(ExiftoolWorker, ProgramBesideTheApplicationComesBeforePath)
 TEST(ExiftoolWorker, CommandsCarryTheirIdsAndExactTexts)
 {
     fake_exiftool fake;
-    const QString file = fake.path() + "/pic 1%1.jpg";
+    const QString file = fake.file("pic 1%1.jpg");
     message_log log;
 
     EXPECT_TRUE(ov::exiftool::read_tags(file, false, false).isEmpty());
@@ -99,8 +99,9 @@ TEST(ExiftoolWorker, CommandsCarryTheirIdsAndExactTexts)
     EXPECT_TRUE(ov::exiftool::write_tags(file, {}));
     EXPECT_TRUE(ov::exiftool::write_tags(file, {{"Artist", "50%1 %2"}, {"Orientation#", "6"}}));
 
-    const QStringList events = fake.events();
-    ASSERT_EQ(events.size(), 4);
+    QStringList events = fake.events();
+    ASSERT_EQ(events.size(), 5);
+    EXPECT_EQ(events.takeFirst(), "start");
     const int first = events[0].mid(8).toInt();
     // Run alone in its process, as ctest runs it, this test makes the run's first request.
     if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1) {
@@ -150,7 +151,7 @@ TEST(ExiftoolWorker, RepliesAreCutAtTheirMarkers)
         fake_exiftool fake(r.plan);
         exif_tag_map tags;
         for (int i = 0; i < r.reads; ++i)
-            tags = ov::exiftool::read_tags(fake.path() + "/a.jpg", false, false);
+            tags = ov::exiftool::read_tags(fake.file("a.jpg"), false, false);
         EXPECT_EQ(tags, r.last);
     }
 }
@@ -160,10 +161,10 @@ TEST(ExiftoolWorker, TagValueEndingInTheMarkerDoesNotEndTheReply)
     // The value carries this request's own marker; a reply cut there would hand the rest to the next file.
     fake_exiftool fake(R"({"replies":[{"chunks":["-Artist={ready}\n-B=2\n{ready}\n"]},)"
                        R"({"chunks":["-C=3\n{ready}\n"]}]})");
-    const exif_tag_map first = ov::exiftool::read_tags(fake.path() + "/a.jpg", false, false);
+    const exif_tag_map first = ov::exiftool::read_tags(fake.file("a.jpg"), false, false);
     EXPECT_EQ(first.value("B"), "2");
     EXPECT_TRUE(first.value("Artist").startsWith("{ready"));
-    EXPECT_EQ(ov::exiftool::read_tags(fake.path() + "/b.jpg", false, false), (exif_tag_map{{"C", "3"}}));
+    EXPECT_EQ(ov::exiftool::read_tags(fake.file("b.jpg"), false, false), (exif_tag_map{{"C", "3"}}));
 }
 
 TEST(ExiftoolWorker, SecondCommandIsWrittenOnlyAfterTheFirstReply)
@@ -189,11 +190,11 @@ TEST(ExiftoolWorker, TimedOutRequestsFailAndALateReplyStaysWithItsRequest)
     ov::exiftool::set_request_timeout_ms(200);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(ov::exiftool::read_tags(fake.path() + "/a.jpg", false, false).isEmpty());
+    EXPECT_TRUE(ov::exiftool::read_tags(fake.file("a.jpg"), false, false).isEmpty());
     EXPECT_GE(clock.elapsed(), 190);
 
     ov::exiftool::set_request_timeout_ms(10000);
-    EXPECT_EQ(ov::exiftool::read_tags(fake.path() + "/b.jpg", false, false), (exif_tag_map{{"Next", "2"}}));
+    EXPECT_EQ(ov::exiftool::read_tags(fake.file("b.jpg"), false, false), (exif_tag_map{{"Next", "2"}}));
 
     ov::exiftool::set_request_timeout_ms(200);
     ov::exif_response* stuck = ov::exiftool::start_task("/c.jpg\n");
@@ -213,9 +214,9 @@ TEST(ExiftoolWorker, MissingProgramFailsEveryRequestAtOnce)
     message_log log;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(ov::exiftool::read_tags("/tmp/a.jpg", false, false).isEmpty());
+    EXPECT_TRUE(ov::exiftool::read_tags(none.file("a.jpg"), false, false).isEmpty());
     EXPECT_FALSE(ov::exiftool::write_tags("/tmp/a.jpg", {{"Artist", "x"}}));
-    EXPECT_TRUE(ov::exiftool::read_tags("/tmp/b.jpg", false, false).isEmpty());
+    EXPECT_TRUE(ov::exiftool::read_tags(none.file("b.jpg"), false, false).isEmpty());
     EXPECT_LT(clock.elapsed(), 20000) << "requests waited for their time-out";
 
     EXPECT_TRUE(log.contains("critical: exiftool: Executable '" + QCoreApplication::applicationDirPath() +
@@ -225,17 +226,39 @@ TEST(ExiftoolWorker, MissingProgramFailsEveryRequestAtOnce)
     EXPECT_EQ(log.count("failed: exiftool is not running."), 3);
 }
 
-TEST(ExiftoolWorker, ProcessEndingDuringARequestFailsItAndLaterOnesAtOnce)
+// ExifTool can die on a file's tags; the request it was serving fails, and the next request starts it again
+// instead of failing for the rest of the run.
+TEST(ExiftoolWorker, ProcessEndingDuringARequestFailsItAndTheNextStartsItAgain)
 {
-    fake_exiftool fake(R"({"replies":[{"chunks":["-A="],"then":"exit"}]})");
+    fake_exiftool fake(R"({"replies":[{"chunks":["-A="],"then":"exit"},{"chunks":["-B=2\n{ready}\n"]}]})");
     message_log log;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(ov::exiftool::read_tags(fake.path() + "/a.jpg", false, false).isEmpty());
-    EXPECT_FALSE(ov::exiftool::write_tags(fake.path() + "/a.jpg", {}));
+    EXPECT_TRUE(ov::exiftool::read_tags(fake.file("a.jpg"), false, false).isEmpty());
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_TRUE(log.contains("failed: exiftool has ended."));
-    EXPECT_TRUE(log.contains("failed: exiftool is not running."));
+
+    EXPECT_EQ(ov::exiftool::read_tags(fake.file("b.jpg"), false, false), (exif_tag_map{{"B", "2"}}));
+    EXPECT_TRUE(ov::exiftool::write_tags(fake.path() + "/b.jpg", {{"Artist", "x"}}));
+    EXPECT_EQ(fake.events().count("start"), 2);
+    EXPECT_FALSE(log.contains("exiftool is not running"));
+}
+
+// A folder would give the merged tags of its files, and a missing file has none: neither is asked about.
+TEST(ExiftoolWorker, ReadsTagsOfRegularFilesOnly)
+{
+    fake_exiftool fake;
+    message_log log;
+    QDir(fake.path()).mkdir("folder.jpg");
+    for (const QString& name : {fake.path() + "/folder.jpg", fake.path() + "/missing.jpg", fake.path()}) {
+        EXPECT_TRUE(ov::exiftool::read_tags(name, false, false).isEmpty()) << name.toStdString();
+        EXPECT_TRUE(log.contains("Not reading tags of '" + name + "': it is not a regular file.")) << name.toStdString();
+    }
+    EXPECT_TRUE(fake.commands().isEmpty());
+    // A link to a regular file is read.
+    QFile::link(fake.file("real.jpg"), fake.path() + "/link.jpg");
+    ov::exiftool::read_tags(fake.path() + "/link.jpg", false, false);
+    EXPECT_TRUE(fake.commands().contains("/link.jpg\n"));
 }
 
 TEST(ExiftoolWorker, WriteFailsWhenTheReplyReportsFilesNotUpdated)
@@ -257,7 +280,7 @@ TEST(ExiftoolWorker, ShutdownStopsTheProcessAndAQuitHookCallsIt)
     {
         fake_exiftool fake;
         message_log log;
-        ov::exiftool::read_tags(fake.path() + "/a.jpg", false, false);
+        ov::exiftool::read_tags(fake.file("a.jpg"), false, false);
         QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
         EXPECT_TRUE(log.contains("debug: bool ov::exiftool_worker::shutdown(): Process finished on iteration 0"));
         EXPECT_TRUE(log.contains("debug: bool ov::exiftool_worker::shutdown(): Did 0 iterations, state: 0"));
@@ -268,7 +291,7 @@ TEST(ExiftoolWorker, ShutdownStopsTheProcessAndAQuitHookCallsIt)
         // The stop command is ignored; the termination signal is not.
         fake_exiftool fake(R"({"ignore_stop":true})");
         message_log log;
-        ov::exiftool::read_tags(fake.path() + "/a.jpg", false, false);
+        ov::exiftool::read_tags(fake.file("a.jpg"), false, false);
         vexora_test::stop_bridge();
         EXPECT_EQ(log.count("Sending termination signal to process."), 1);
         EXPECT_TRUE(log.contains("Process finished on iteration 1"));
@@ -299,7 +322,7 @@ TEST(ExiftoolWorker, ShutdownKillsAProcessThatIgnoresTermination)
 {
     fake_exiftool fake(R"({"ignore_stop":true,"ignore_term":true})");
     message_log log;
-    ov::exiftool::read_tags(fake.path() + "/a.jpg", false, false);
+    ov::exiftool::read_tags(fake.file("a.jpg"), false, false);
     vexora_test::stop_bridge();
     EXPECT_EQ(log.count("Sending termination signal to process."), 24);
     EXPECT_EQ(log.count("Sending kill signal to process."), 1);

@@ -8,7 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
+
+#include "support/widget_events.h"
 
 #include <gtest/gtest.h>
 
@@ -158,9 +159,7 @@ TEST(fader, wheel_and_keys_neither_move_it_nor_reach_the_parent)
     area.setWidget(content);
     area.resize(300, 200);
     area.show();
-    QWheelEvent wheel(QPointF(5, 5), f->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(f, &wheel);
+    vexora_test::send_wheel(f, QPoint(5, 5), -120);
     QTest::keyClick(f, Qt::Key_Right);
     QTest::keyClick(f, Qt::Key_PageDown);
     EXPECT_EQ(f->value(), 50);

@@ -10,7 +10,9 @@ in $FAKE_EXIFTOOL_DIR/plan.json says. Plan keys (all optional):
     chunks are written and flushed one by one with `pause` seconds between them; "{ready}" stands for
     "{ready<id>}" of this command and "{id}" for its id alone (for markers split across chunks); `delay` waits before answering (and notes "early <id>" in events.txt when
     the next command has already arrived by then); "silent": true never answers; "then": "exit" ends.
-Records: argv.json (the arguments), commands.bin (every byte read), events.txt (one event a line).
+Records: argv.json (the arguments), commands.bin (every byte read), events.txt (one event a line: "start" at
+each start, then "command <id>", "early <id>", "stop", "exit", "eof"). A fake started again in the same folder
+goes on with the plan's next reply.
 """
 import json
 import os
@@ -54,7 +56,10 @@ def out(data):
 
 
 replies = plan.get("replies", [])
-command = 0
+events.write("start\n")
+# A fake started again (after an "exit") answers from where the plan left off.
+with open(os.path.join(folder, "events.txt")) as seen:
+    command = sum(1 for line in seen if line.startswith("command "))
 previous = None
 while True:
     line = read_line()

@@ -1,5 +1,7 @@
 #include "ov/icc_profile.h"
 #include "ov/image_freeimage.h"
+#include "ov/image_simple.h"
+#include "ov/message_box.h"
 
 #include "support/image_fixtures.h"
 #include "support/test_support.h"
@@ -139,18 +141,132 @@ TEST(image_freeimage_load, missing_or_empty_files_leave_an_empty_image_quietly)
     EXPECT_EQ(from_memory.bitmap, nullptr);
 }
 
-TEST(image_freeimage_load, one_bit_pictures_are_refused_with_their_depth)
+// Palette and bit-packed pictures (1 and 4 bits per pixel, grey or coloured) load as 32 bits with the colours
+// ImageMagick decodes: ImageMagick's own 1-bit grey and 4-bit palette files, and 1-bit palette files of two
+// colours that FreeImage writes.
+TEST(image_freeimage_load, every_depth_freeimage_decodes_is_loaded)
 {
+    const std::string dir = make_temp_dir();
+    const std::string pattern = dir + "/pattern.ppm";
+    ASSERT_EQ(image_convert({"-size", "7x3", "pattern:checkerboard", "-fill", "red", "-draw", "point 1,1",
+                             "-fill", "blue", "-draw", "point 5,2", pattern}), 0);
+    std::vector<std::string> paths;
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } made_by_imagemagick[] = {
+        {"mono.png", {"-type", "bilevel"}},
+        {"palette4.png", {"-colors", "4", "-define", "png:bit-depth=4", "-define", "png:color-type=3"}},
+        {"palette4.bmp", {"-colors", "4", "-type", "palette", "-define", "bmp:format=bmp3", "-compress", "none"}},
+        {"mono.bmp", {"-type", "bilevel", "-define", "bmp:format=bmp3"}},
+    };
+    for (const auto& r : made_by_imagemagick) {
+        std::vector<std::string> args{pattern};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        args.push_back(dir + "/" + r.name);
+        ASSERT_EQ(image_convert(args), 0) << r.name;
+        paths.push_back(dir + "/" + r.name);
+    }
     ov::freeimage_init();
-    const std::string path = make_temp_dir() + "/mono.png";
-    FIBITMAP* mono = FreeImage_Allocate(9, 4, 1);
-    ASSERT_TRUE(FreeImage_Save(FIF_PNG, mono, path.c_str(), 0));
-    FreeImage_Unload(mono);
-    ov::image_freeimage image;
+    for (const auto& [name, format] : {std::pair{"palette1.png", FIF_PNG}, std::pair{"palette1.bmp", FIF_BMP}}) {
+        FIBITMAP* two = FreeImage_Allocate(9, 4, 1);
+        RGBQUAD* palette = FreeImage_GetPalette(two);
+        palette[0] = {30, 140, 200, 0};
+        palette[1] = {10, 20, 250, 0};
+        for (unsigned y = 0; y < 4; ++y)
+            FreeImage_GetScanLine(two, int(y))[0] = uint8_t(0xA5 >> y);
+        paths.push_back(dir + "/" + name);
+        ASSERT_TRUE(FreeImage_Save(format, two, paths.back().c_str(), 0));
+        FreeImage_Unload(two);
+    }
+
+    for (const std::string& path : paths) {
+        FIBITMAP* probe = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+        ASSERT_NE(probe, nullptr) << path;
+        EXPECT_LE(FreeImage_GetBPP(probe), 4u) << path << " is not the depth it is meant to try";
+        FreeImage_Unload(probe);
+
+        const rgb_picture expected = decode_with_imagemagick(path);
+        ov::image_freeimage image;
+        capture_stream out(std::cout);
+        capture_stream err(std::cerr);
+        image.load(QString::fromStdString(path), no_tags);
+        ASSERT_TRUE(image.is_valid()) << path << ": " << err.text();
+        EXPECT_EQ(image.bytes_per_pixel(), 4) << path;
+        EXPECT_EQ(err.text(), "") << path;
+        ASSERT_EQ(image.width(), expected.width);
+        ASSERT_EQ(image.height(), expected.height);
+        for (int y = 0; y < expected.height; ++y)
+            for (int x = 0; x < expected.width; ++x) {
+                const ov::pixel_argb p = image.get(x, y);
+                EXPECT_EQ(p.r * 257, expected.at(x, y, 0)) << path << " " << x << "," << y;
+                EXPECT_EQ(p.g * 257, expected.at(x, y, 1)) << path << " " << x << "," << y;
+                EXPECT_EQ(p.b * 257, expected.at(x, y, 2)) << path << " " << x << "," << y;
+                EXPECT_EQ(p.a, 255) << path;
+            }
+    }
+}
+
+// What FreeImage itself refuses says so in our own line, beside FreeImage's: a BMP with the V5 header
+// (ImageMagick's default) and a file of no known format. Qt's reader takes the BMP.
+TEST(image_freeimage_load, pictures_freeimage_refuses_are_named)
+{
+    const std::string dir = make_temp_dir();
+    const std::string bmp = dir + "/v5.bmp";
+    ASSERT_EQ(image_convert({"-size", "5x3", "xc:red", "-type", "truecolor", bmp}), 0);
+    ASSERT_EQ(read_file(bmp).substr(14, 1), std::string(1, char(124))) << "a V5 header";
+    const std::string junk = dir + "/junk.xyz";
+    write_file(junk, "no picture here");
+    const struct {
+        std::string path;
+        std::string line;
+    } rows[] = {
+        {bmp, "Can't load " + bmp + ". FreeImage cannot decode this BMP file.\n"},
+        {junk, "Can't load " + junk + ". FreeImage does not know its format.\n"},
+    };
+    for (const auto& r : rows) {
+        ov::image_freeimage image(2, 2);
+        capture_stream err(std::cerr);
+        image.load(QString::fromStdString(r.path), no_tags);
+        EXPECT_EQ(image.bitmap, nullptr);
+        EXPECT_EQ(image.icc_profile, nullptr) << "nothing of the picture before stays";
+        EXPECT_TRUE(err.text().ends_with(r.line)) << err.text();
+    }
+    const ov::image_simple<4> through_qt(QString::fromStdString(bmp), false, no_tags);
+    ASSERT_EQ(through_qt.width, 5);
+    EXPECT_EQ(through_qt.get(4, 2), (ov::pixel<4>{{0, 0, 255, 255}}));
+}
+
+// A header that claims far more pixels than the few hundred bytes behind it is refused from the size alone,
+// before anything is allocated for the pixels: the out-of-memory box names the size.
+TEST(image_freeimage_load, a_size_that_cannot_be_held_is_refused_before_decoding)
+{
+    const std::string dir = make_temp_dir();
+    const std::string huge = dir + "/huge.jpg";
+    write_file(huge, jpeg_claiming(65500, 65500));
+    ASSERT_LT(read_file(huge).size(), 1000u);
+    QStringList boxes;
+    ov::message_box::responder = [&](ov::message_box& box) {
+        boxes << box.windowTitle() + " | " + box.text().section(' ', -2);
+        return int(QMessageBox::Ok);
+    };
+    ov::image_freeimage image(2, 2);
     capture_stream err(std::cerr);
-    image.load(QString::fromStdString(path), no_tags);
-    EXPECT_FALSE(image.is_valid());
-    EXPECT_EQ(err.text(), "Can't load " + path + ". Unsupported bits per pixel 0\n");
+    image.load(QString::fromStdString(huge), no_tags);
+    image.loadFromData(QByteArray::fromStdString(read_file(huge)), no_tags);
+    ov::message_box::responder = nullptr;
+    EXPECT_EQ(image.bitmap, nullptr);
+    const QString box = "Out Of Memory while creating an image. | 65500 65500";
+    EXPECT_EQ(boxes, (QStringList{box, box}));
+    EXPECT_NE(err.text().find("Can't load " + huge + ". 65500 x 65500 pixels cannot be held in memory.\n"),
+              std::string::npos)
+        << err.text();
+
+    // The same file with its true size loads.
+    write_file(dir + "/small.jpg", jpeg_claiming(8, 8));
+    capture_stream out(std::cout);
+    image.load(QString::fromStdString(dir + "/small.jpg"), no_tags);
+    EXPECT_EQ(image.width(), 8);
 }
 
 // Each decoded pixel type ends as 32-bit B, G, R, A or 64-bit R, G, B, A words, also the rare types that

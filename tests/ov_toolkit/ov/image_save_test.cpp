@@ -305,6 +305,30 @@ TEST_F(ImageSaveReal, CraftedSourceMakesNoLinkRenameOrStrayFile)
     EXPECT_FALSE(written.contains("GPS:GPSLatitude"));
 }
 
+// A source whose XMP holds a property "All" (and an empty "Exif" beside it): the copy gets neither that value in
+// all its tags nor a failed write, and the bridge goes on serving later requests.
+TEST_F(ImageSaveReal, PropertyNamedAllDoesNotFillTheSavedCopy)
+{
+    freeimage_image image = load_tagged(exif_fixtures() + "/every.jpg");
+    ASSERT_EQ(image.metadata.value("All"), "Hacked");
+    ASSERT_TRUE(image.metadata.contains("Exif"));
+    const QString target = fresh_folder("every") + "/saved.jpg";
+    message_log log;
+    ASSERT_TRUE(image.save(target, "", 95, 1, true, true, false));
+
+    EXPECT_FALSE(log.contains("could not be written")) << log.lines().join('\n').toStdString();
+    // The value stays only where it came from: the property itself, in the XMP packet the writer carries over.
+    const QJsonObject written = exiftool_json(target);
+    for (auto tag = written.begin(); tag != written.end(); ++tag) {
+        if (tag.key() != "XMP-evil:All") {
+            EXPECT_NE(tag.value().toString(), "Hacked") << tag.key().toStdString();
+        }
+    }
+    EXPECT_EQ(written.value("XMP-dc:Title").toString(), "Everything");
+    EXPECT_EQ(written.value("ExifIFD:ExifImageWidth").toInt(), 16);
+    EXPECT_EQ(load_tagged(target).metadata.value("Title"), "Everything") << "later requests are served";
+}
+
 TEST_F(ImageSaveReal, BmpKeepsItsPixelsWhenExiftoolCannotWriteIt)
 {
     const QString out = fresh_folder("bmp");
@@ -471,8 +495,11 @@ TEST(ImageSave, BridgeFailuresLeaveThePixelsSaved)
         image.metadata.insert("Artist", "Someone");
         const exif_tag_map before = image.metadata;
         const QString target = fresh_folder("bridge") + "/out.png";
+        message_log log;
 
         EXPECT_TRUE(image.save(target, "", -1, 1, true, true, false));
+        const bool reported = log.contains("The metadata of '" + target + "' could not be written");
+        EXPECT_EQ(reported, std::string(r.name) != "garbage reply") << log.lines().join('\n').toStdString();
 
         ov::image_freeimage reread;
         reread.load(target, {});

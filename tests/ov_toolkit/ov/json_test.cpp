@@ -299,6 +299,35 @@ TEST(json_text, malformed_text_always_ends_inside_the_input)
     EXPECT_EQ(ov::json::parse("\"abc"), value("abc"));
 }
 
+// Reading recurses once per container: text nested far deeper than any document is refused whole, with a
+// line on std::cerr, instead of running the stack out. The bound itself still reads.
+TEST(json_text, nesting_is_bounded)
+{
+    auto nested = [](int depth, char open, char close, const std::string& inner) {
+        return std::string(size_t(depth), open) + inner + std::string(size_t(depth), close);
+    };
+    const int limit = ov::json::max_depth;
+    value deepest = value(1);
+    for (int i = 0; i < limit; ++i)
+        deepest = arr({deepest});
+    EXPECT_EQ(ov::json::parse(nested(limit, '[', ']', "1")), deepest);
+
+    const std::string objects = [] {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += "{\"a\":";
+        return text + "1" + std::string(20000, '}');
+    }();
+    for (const std::string& text : {nested(limit + 1, '[', ']', "1"), nested(100000, '[', ']', ""), objects,
+                                    std::string(20000, '['), "{\"k\":" + nested(20000, '[', ']', "") + "}"}) {
+        vexora_test::capture_stream err(std::cerr);
+        EXPECT_EQ(ov::json::parse(text), value()) << text.substr(0, 20);
+        EXPECT_EQ(err.text(), "JSON text nested deeper than 256 levels: not read.\n");
+    }
+    // The next text reads normally.
+    EXPECT_EQ(ov::json::parse("[[1]]"), arr({arr({1})}));
+}
+
 TEST(json_text, a_real_written_without_a_point_reads_back_as_an_integer)
 {
     EXPECT_EQ(ov::json::parse(value(3.0).to_json(true, 0, "%.0f")), value(3));

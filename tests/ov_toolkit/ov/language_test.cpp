@@ -122,8 +122,16 @@ TEST(language, translators_load_qt_and_toolkit_texts)
         QCoreApplication::removeTranslator(t);
     EXPECT_EQ(QCoreApplication::translate("QObject", source.toUtf8().constData()), source);
 
+    // English needs only the toolkit's few texts written in German in the source.
+    const auto english = ov::install_translators("en");
+    ASSERT_EQ(english.size(), 3u);
+    EXPECT_FALSE(english[2]->isEmpty());
+    EXPECT_EQ(QCoreApplication::translate("ov::dialog_about", "Webseite:"), "Website:");
+    for (QTranslator* t : english)
+        QCoreApplication::removeTranslator(t);
+
     // A setting that is not a known code names no file.
-    for (const char* code : {"en", "../../de", "xx"}) {
+    for (const char* code : {"../../de", "xx"}) {
         const auto translators = ov::install_translators(code);
         ASSERT_EQ(translators.size(), 3u);
         for (QTranslator* t : translators) {

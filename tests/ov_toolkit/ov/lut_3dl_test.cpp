@@ -264,7 +264,12 @@ TEST(lut_3dl, malformed_files_throw_and_leave_the_lut_unchanged)
         {"tab separated values are skipped", "0 1023\n" + repeat("1\t2\t3\n", 8),
          "ERROR while loading 3DL LUT: Less values than needed."},
         {"a shaper line too long", "#x\n\n" + long_shaper + "\n",
-         "ERROR while loading 3DL LUT: Edge length 300 in " + dir + "/bad.3dl line 3 is more than 256."},
+         "ERROR while loading 3DL LUT: Edge length more than 256 in " + dir + "/bad.3dl line 3."},
+        // One endless line is refused at the bound, not read whole (nor split into its tokens).
+        {"a line too long", "# " + std::string(1 << 20, 'x') + "\n0 1023\n",
+         "ERROR while loading 3DL LUT: Line 1 of " + dir + "/bad.3dl is longer than 65536 characters."},
+        {"a shaper of endless tokens", std::string(1 << 20, '1') + " 2\n",
+         "ERROR while loading 3DL LUT: Line 1 of " + dir + "/bad.3dl is longer than 65536 characters."},
     };
     for (const auto& c : cases) {
         write_bytes(dir + "/bad.3dl", c.text);
@@ -285,6 +290,31 @@ TEST(lut_3dl, malformed_files_throw_and_leave_the_lut_unchanged)
     EXPECT_THROW(lut.load_3dl(QString::fromStdString(dir + "/none.3dl")), ov::exception);
     EXPECT_EQ(lut.lattice, identity().lattice);
     EXPECT_NE(err.text().find("none.3dl"), std::string::npos);
+}
+
+// Numbers past float range, and those that parse to NaN (0 × 10^400), are limited before any conversion:
+// the largest float for the huge ones, 0 for NaN. The data's bit depth then follows the largest value, so the
+// huge entries end at full scale and the rest at 0.
+TEST(lut_3dl, numbers_beyond_float_range_are_limited)
+{
+    const std::string dir = vexora_test::make_temp_dir("3dl");
+    const std::string digits400(400, '9');
+    const std::string entries[8] = {"0e400 0 0", "0 0 0",      "0 0 0",          "0 -1e308 0",
+                                    "1e308 0 0", "1e400 0 0", digits400 + " 0 0", "1e308 0 1e308"};
+    std::string text = "0 1023\n";
+    for (const std::string& e : entries)
+        text += e + "\n";
+    write_bytes(dir + "/huge.3dl", text);
+    ov::lut3d lut = identity();
+    lut.load_3dl(QString::fromStdString(dir + "/huge.3dl"));
+    for (int g : {0, 16})
+        for (int b : {0, 16}) {
+            EXPECT_EQ(lut.lattice[ov::lut3d::index(0, g, b)].r, 0) << g << " " << b;
+            EXPECT_EQ(lut.lattice[ov::lut3d::index(16, g, b)].r, 65535) << g << " " << b;
+            EXPECT_EQ(lut.lattice[ov::lut3d::index(0, g, b)].g, 0) << g << " " << b;
+        }
+    EXPECT_EQ(lut.lattice[ov::lut3d::index(16, 16, 16)].b, 65535);
+    EXPECT_EQ(lut.lattice[ov::lut3d::index(8, 0, 0)].r, 32767);
 }
 
 TEST(lut_3dl, parse_number_reads_right_to_left)

@@ -1,3 +1,4 @@
+#include "ov/exception.h"
 #include "ov/json.h"
 #include "ov/lut_document.h"
 
@@ -77,43 +78,93 @@ TEST(lut_document, values_document_in_member_order_reads_back_exactly)
 TEST(lut_document, reader_table_of_variations)
 {
     const std::string dir = vexora_test::make_temp_dir("ovlut");
-    struct reader_case {
+    // Integers are numbers; the title is kept when the document has none.
+    write_text(dir + "/c.json", R"({"edge_length": 2, "values": [[1, 0.5, 0, 1], [0, 0, 0, 1], [1, 2, 3, 4],
+        [0.25, 0, 0, 1], [0, 0, 0, 0], [1, 1, 1, 1], [-1, 0, 0, 1], [)" + std::string("3") + std::string(38, '0') +
+                                     ".0, 0, 0, 1]]}");
+    ov::lut_float t;
+    t.title = "kept";
+    ov::load_ovlut(t, QString::fromStdString(dir + "/c.json"));
+    EXPECT_EQ(t.edge_length, 2);
+    EXPECT_EQ(t.title, "kept");
+    ASSERT_EQ(t.values.size(), 8u);
+    EXPECT_EQ(t.values[0], (ov::lut_float::entry{1, 0.5f, 0, 1}));
+    EXPECT_EQ(t.values[2], (ov::lut_float::entry{1, 2, 3, 4}));
+    EXPECT_EQ(t.values[7], (ov::lut_float::entry{3.0e38f, 0, 0, 1}));
+
+    // Documents that do not describe a whole LUT are refused by name and leave the table as it was.
+    const std::string eight = "[0,0,0,1],[0,0,0,1],[0,0,0,1],[0,0,0,1],[0,0,0,1],[0,0,0,1],[0,0,0,1]";
+    struct refused_case {
         const char* what;
         std::string text;
-        int edge;
-        std::vector<ov::lut_float::entry> values;
+        std::string reason;
     } cases[] = {
-        {"integers are numbers; 3 and 5 items are skipped; other items are 0",
-         R"({"edge_length": 2, "values": [[1, 0.5, 0, 1], [1, 2, 3], [1, 2, 3, 4, 5], [0.25, "x", null, 1.0], 7]})", 2,
-         {{1, 0.5f, 0, 1}, {0.25f, 0, 0, 1}}},
-        {"real edge length", R"({"edge_length": 2.0, "values": [[1, 1, 1, 1]]})", 0, {}},
-        {"string edge length", R"({"edge_length": "2", "values": [[1, 1, 1, 1]]})", 0, {}},
-        {"missing edge length", R"({"values": [[1, 1, 1, 1]]})", 0, {}},
-        {"256 without a full picture falls back to edge 2", R"({"edge_length": 256, "values": [[1, 1, 1, 1]]})", 2, {}},
-        {"unusable picture", R"({"edge_length": 256, "values_full": "aGVsbG8="})", 2, {}},
+        {"values too short", R"({"edge_length": 2, "values": [)" + eight + "]}",
+         "\"values\" holds 7 entries; edge length 2 needs 8"},
+        {"values too long", R"({"edge_length": 2, "values": [)" + eight + ",[0,0,0,1],[0,0,0,1]]}",
+         "\"values\" holds 9 entries; edge length 2 needs 8"},
+        {"values twice", R"({"edge_length": 2, "values": [)" + eight + R"(,[0,0,0,1]], "values": []})",
+         "\"values\" appears more than once"},
+        {"values of strings", R"({"edge_length": 2, "values": [)" + eight + R"(,["0","0","0","1"]]})",
+         "entry 7 of \"values\" is not an array of four numbers"},
+        {"values of null", R"({"edge_length": 2, "values": [)" + eight + ",[0,null,0,1]]}",
+         "entry 7 of \"values\" is not an array of four numbers"},
+        {"values of three items", R"({"edge_length": 2, "values": [[1,2,3],)" + eight + "]}",
+         "entry 0 of \"values\" is not an array of four numbers"},
+        {"values of five items", R"({"edge_length": 2, "values": [)" + eight + ",[1,2,3,4,5]]}",
+         "entry 7 of \"values\" is not an array of four numbers"},
+        // The reader takes no exponent after a number, so 1e308 is written out in digits.
+        {"values beyond float range",
+         R"({"edge_length": 2, "values": [)" + eight + ",[1" + std::string(308, '0') + ".0,0,0,1]]}",
+         "entry 7 of \"values\" holds a number beyond float range"},
+        {"values not an array", R"({"edge_length": 2, "values": 7})", "there is no \"values\" array"},
+        {"no values", R"({"edge_length": 3})", "there is no \"values\" array"},
+        {"huge edge length", R"({"edge_length": 2147483647, "values": []})",
+         "\"edge_length\" 2147483647 is not between 2 and 256"},
+        {"edge length 1", R"({"edge_length": 1, "values": [[1, 1, 1, 1]]})",
+         "\"edge_length\" 1 is not between 2 and 256"},
+        {"negative edge length", R"({"edge_length": -4, "values": []})",
+         "\"edge_length\" -4 is not between 2 and 256"},
+        {"real edge length", R"({"edge_length": 2.0, "values": [[1, 1, 1, 1]]})",
+         "\"edge_length\" is missing or not an integer"},
+        {"string edge length", R"({"edge_length": "2", "values": [[1, 1, 1, 1]]})",
+         "\"edge_length\" is missing or not an integer"},
+        {"missing edge length", R"({"values": [[1, 1, 1, 1]]})", "\"edge_length\" is missing or not an integer"},
+        {"256 without a full picture", R"({"edge_length": 256, "values": [[1, 1, 1, 1]]})",
+         "there is no \"values_full\" picture"},
+        {"unusable picture", R"({"edge_length": 256, "values_full": "aGVsbG8="})",
+         "\"values_full\" is not a 4096 x 4096 ARGB32 picture"},
     };
     for (const auto& c : cases) {
         write_text(dir + "/c.json", c.text);
-        ov::lut_float t;
-        t.title = "kept";
-        ov::load_ovlut(t, QString::fromStdString(dir + "/c.json"));
-        EXPECT_EQ(t.edge_length, c.edge) << c.what;
-        EXPECT_EQ(t.values, c.values) << c.what;
-        EXPECT_EQ(t.title, "kept") << c.what;
+        ov::lut_float kept = table17();
+        vexora_test::capture_stream err(std::cerr);
+        try {
+            ov::load_ovlut(kept, QString::fromStdString(dir + "/c.json"));
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const ov::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "ERROR while loading LUT document " + dir + "/c.json: " + c.reason + ".")
+                << c.what;
+        }
+        EXPECT_EQ(kept.edge_length, 17) << c.what;
+        EXPECT_EQ(kept.title, "Wärm") << c.what;
+        EXPECT_EQ(kept.values, table17().values) << c.what;
     }
 
-    // Missing files and documents that are no object leave the table alone; unwritable paths fail.
-    for (const std::string& text : {std::string("[1, 2]"), std::string("")}) {
+    // Missing files, documents that are no object and text nested beyond the reader's bound leave the table
+    // alone; unwritable paths fail.
+    for (const std::string& text : {std::string("[1, 2]"), std::string(""), std::string(100000, '[')}) {
         write_text(dir + "/d.json", text);
-        ov::lut_float t = table17();
-        ov::load_ovlut(t, QString::fromStdString(dir + "/d.json"));
-        EXPECT_EQ(t.edge_length, 17);
-        EXPECT_EQ(t.values.size(), 4913u);
+        ov::lut_float kept = table17();
+        vexora_test::capture_stream err(std::cerr);
+        ov::load_ovlut(kept, QString::fromStdString(dir + "/d.json"));
+        EXPECT_EQ(kept.edge_length, 17);
+        EXPECT_EQ(kept.values.size(), 4913u);
     }
-    ov::lut_float t = table17();
-    ov::load_ovlut(t, QString::fromStdString(dir + "/none.json"));
-    EXPECT_EQ(t.values.size(), 4913u);
-    EXPECT_FALSE(ov::save_as_ovlut(t, QString::fromStdString(dir + "/no/such/dir.json"), "", "", ""));
+    ov::lut_float kept = table17();
+    ov::load_ovlut(kept, QString::fromStdString(dir + "/none.json"));
+    EXPECT_EQ(kept.values.size(), 4913u);
+    EXPECT_FALSE(ov::save_as_ovlut(kept, QString::fromStdString(dir + "/no/such/dir.json"), "", "", ""));
 }
 
 TEST(lut_document, full_256_table_travels_as_a_png_picture)
@@ -143,12 +194,13 @@ TEST(lut_document, full_256_table_travels_as_a_png_picture)
     ASSERT_EQ(read.full.size(), size_t(1) << 24);
     EXPECT_EQ(std::memcmp(read.full.data(), full.full.data(), size_t(4) << 24), 0);
 
-    // Without its full table a 256-edge table is written with "values" and reads back as edge 2.
+    // Without its full table a 256-edge table is written with "values"; reading such a document is refused,
+    // since a 256-edge table travels only as the picture.
     full.full.release();
     ASSERT_TRUE(ov::save_as_ovlut(full, QString::fromStdString(dir + "/g.json"), "", "", ""));
     EXPECT_TRUE(ov::json::parse(read_text(dir + "/g.json")).contains("values"));
     ov::lut_float back;
-    ov::load_ovlut(back, QString::fromStdString(dir + "/g.json"));
-    EXPECT_EQ(back.edge_length, 2);
-    EXPECT_TRUE(back.values.empty());
+    vexora_test::capture_stream err(std::cerr);
+    EXPECT_THROW(ov::load_ovlut(back, QString::fromStdString(dir + "/g.json")), ov::exception);
+    EXPECT_EQ(back.edge_length, 0);
 }

@@ -6,6 +6,8 @@
                                  IPTC ObjectName "Object <o>", XMP Title "Grüße ☀ <o>" and Creator "Vexora Test"
   crafted.jpg                    XMP properties named like ExifTool's file-system pseudo-tags, pointing into
                                  FOLDER/trap (a link, a rename, a move, a GPS log read, a chmod)
+  every.jpg                      XMP properties "All" = "Hacked" and an empty "Exif" (written back, the first
+                                 fills every tag, and the two together make exiftool itself fail)
 
 usage: make_exiftool_fixtures.py FOLDER PROFILE.icc
 """
@@ -48,6 +50,20 @@ with open(path("crafted.xmp"), "w", encoding="utf-8") as f:
 <?xpacket end='w'?>
 """)
 
+with open(path("every.xmp"), "w", encoding="utf-8") as f:
+    f.write("""<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>
+<x:xmpmeta xmlns:x='adobe:ns:meta/'>
+<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>
+ <rdf:Description rdf:about='' xmlns:evil='http://example.com/evil/' xmlns:dc='http://purl.org/dc/elements/1.1/'>
+  <evil:All>Hacked</evil:All>
+  <evil:Exif></evil:Exif>
+  <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Everything</rdf:li></rdf:Alt></dc:title>
+ </rdf:Description>
+</rdf:RDF>
+</x:xmpmeta>
+<?xpacket end='w'?>
+""")
+
 lines = []
 for o in range(1, 9):
     for extension, name in (("jpg", f"bild ä {o}.jpg"), ("png", f"orient{o}.png"), ("tif", f"orient{o}.tif")):
@@ -55,8 +71,9 @@ for o in range(1, 9):
                   f"-XMP-dc:Title=Grüße ☀ {o}", "-XMP-dc:Creator=Vexora Test", "-o", path(name),
                   path("plain." + extension), "-execute"]
 lines += ["-xmp<=" + path("crafted.xmp"), "-o", path("crafted.jpg"), path("plain.jpg"), "-execute"]
+lines += ["-xmp<=" + path("every.xmp"), "-Artist=Ann", "-o", path("every.jpg"), path("plain.jpg"), "-execute"]
 with open(path("arguments.txt"), "w", encoding="utf-8") as f:
     f.write("\n".join(lines) + "\n")
 subprocess.run(["exiftool", "-q", "-m", "-charset", "filename=utf8", "-@", path("arguments.txt")], check=True)
-for name in ("plain.ppm", "crafted.xmp", "arguments.txt"):
+for name in ("plain.ppm", "crafted.xmp", "every.xmp", "arguments.txt"):
     os.remove(path(name))

@@ -1,5 +1,8 @@
+#include "ov/image_unified.h"
 #include "ov/message_box.h"
 #include "ov/out_of_memory.h"
+#include "support/image_fixtures.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +75,52 @@ TEST(out_of_memory, make_qimage_clears_every_pixel_or_reports)
     EXPECT_TRUE(ov::make_qimage(QSize(0, 5), QImage::Format_ARGB32)->isNull());
     EXPECT_EQ(boxes.record.shown, 2);
     EXPECT_TRUE(boxes.record.text.endsWith(" 0 5"));
+}
+
+TEST(out_of_memory, what_fits_in_memory)
+{
+    struct row {
+        int64_t width, height, bytes;
+        bool fits;
+    } rows[] = {
+        {1000, 1000, 8, true},
+        {0, 0, 4, true},
+        {46340, 46340, 0, true},               // 2147395600 pixels: the most a count of 2^31 − 1 allows here
+        {65500, 65500, 4, false},              // past 2^31 − 1 pixels, on any machine
+        {2147483647, 2, 1, false},
+        {1, 1, int64_t(1) << 62, false},       // more bytes than any machine has
+        {-1, 10, 4, false},
+        {10, 10, -4, false},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(ov::image_fits_in_memory(r.width, r.height, r.bytes), r.fits)
+            << r.width << " x " << r.height << " x " << r.bytes;
+}
+
+// Qt's readers would take gigabytes for a header that claims 65500 × 65500 pixels: the claimed size is refused
+// with the box before decoding, on every road through Qt.
+TEST(out_of_memory, qt_reader_refuses_a_claimed_size_it_cannot_hold)
+{
+    answer_boxes boxes;
+    const QString dir = QString::fromStdString(vexora_test::make_temp_dir());
+    vexora_test::write_file((dir + "/huge.jpg").toStdString(), vexora_test::jpeg_claiming(65500, 65500));
+    vexora_test::write_file((dir + "/wide.jpg").toStdString(), vexora_test::jpeg_claiming(65000, 9000));
+    vexora_test::write_file((dir + "/small.jpg").toStdString(), vexora_test::jpeg_claiming(8, 8));
+
+    EXPECT_TRUE(ov::read_image_file(dir + "/huge.jpg").isNull());
+    EXPECT_EQ(boxes.record.shown, 1);
+    EXPECT_TRUE(boxes.record.text.endsWith(" 65500 65500"));
+    // Within the pixel count but past what one QImage can hold (2 GiB).
+    EXPECT_TRUE(ov::read_image_file(dir + "/wide.jpg").isNull());
+    EXPECT_EQ(boxes.record.shown, 2);
+
+    const ov::image_simple<4> simple(dir + "/huge.jpg", false, {});
+    EXPECT_EQ(simple.pixel_count, 0);
+    ov::image_unified<ov::image_crossbreed> shown;
+    EXPECT_FALSE(shown.load_with_exif(dir + "/huge.jpg", true, false, false));
+    EXPECT_EQ(boxes.record.shown, 4);
+
+    EXPECT_EQ(ov::read_image_file(dir + "/small.jpg").size(), QSize(8, 8));
+    EXPECT_TRUE(ov::read_image_file(dir + "/none.jpg").isNull());
+    EXPECT_EQ(boxes.record.shown, 4);
 }

@@ -1,10 +1,14 @@
+#include "ov/exception.h"
 #include "ov/named_registry.h"
 #include "ov/packet.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <thread>
+
+using vexora_test::capture_stream;
 
 namespace {
 
@@ -77,33 +81,58 @@ TEST(packet, reading_rules)
     EXPECT_EQ(ov::packet(s64).string_values, (std::vector<std::string>{"hi", "!"}));
 }
 
-TEST(packet, hostile_bytes_fail_cleanly)
+TEST(packet, damaged_bytes_are_refused_and_change_nothing)
 {
-    // Lengths that run past the end (or would wrap a 32-bit position) stop the reading; nothing is allocated
-    // for them and nothing is read beyond the input.
-    const std::vector<std::string> cases = {
-        bytes({0x05, 0x01, 0x02}),
-        bytes({0x15, 0x03, 0x01, 0x00, 0x00, 0x00}),
-        bytes({0x0C, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}),
-        bytes({0x0C, 0xFC, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c', 'd', 'e'}),
-        bytes({0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}),
-        bytes({0x1B, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x05}),
-        bytes({0x01, 0x05, 0x0C, 0x02, 0x00}),
+    // Values, blocks and lengths that run past the end (or would wrap a 32-bit position), also after good
+    // entries: nothing is allocated for them, nothing is read beyond the input, and the caller is told.
+    struct row {
+        std::string bytes;
+        const char* message;
+    } rows[] = {
+        {bytes({0x05, 0x01, 0x02}), "tag 5 at byte 0 runs past the end of the 3 bytes"},
+        {bytes({0x15, 0x03, 0x01, 0x00, 0x00, 0x00}), "tag 21 at byte 0"},
+        {bytes({0x11}), "tag 17 at byte 0"},
+        {bytes({0x0C, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}), "tag 12 at byte 0"},
+        {bytes({0x0C, 0xFC, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c', 'd', 'e'}), "tag 12 at byte 0"},
+        {bytes({0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}), "tag 11 at byte 0"},
+        {bytes({0x1B, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x05}), "tag 27 at byte 0"},
+        {bytes({0x01, 0x05, 0x0C, 0x02, 0x00}), "tag 12 at byte 2 runs past the end of the 5 bytes"},
+        {bytes({0x01, 0x05, 0x00, 0x0A, 1, 2, 3, 4, 5, 6, 7}), "tag 10 at byte 3"},
     };
-    for (const auto& c : cases) {
-        ov::packet p(c);
-        EXPECT_LE(p.value_count(), 1u);
+    for (const row& r : rows) {
+        ov::packet p;
+        p.int32_values = {42};
+        p.string_values = {"kept"};
+        const ov::packet before = p;
+        capture_stream err(std::cerr);
+        try {
+            p.from_bytes(r.bytes);
+            ADD_FAILURE() << "accepted " << r.message;
+        } catch (const ov::exception& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with("ERROR: damaged packet: the entry of ")) << e.what();
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(p, before) << r.message;
+        EXPECT_THROW(ov::packet{r.bytes}, ov::exception);
     }
-    EXPECT_EQ(ov::packet(cases.back()).int8_values, (std::vector<int8_t>{5}));
 
+    // Random bytes either read in full or are refused; none crashes or reads past its end (ASan).
     std::mt19937 rng(7);
+    int refused = 0;
+    capture_stream err(std::cerr);
     for (int i = 0; i < 20000; ++i) {
         std::string random(std::uniform_int_distribution<int>(0, 40)(rng), '\0');
         for (char& c : random)
             c = static_cast<char>(rng());
-        ov::packet p(random);
-        EXPECT_LE(p.to_bytes(true).size(), random.size() * 9 + 1);
+        try {
+            ov::packet p(random);
+            EXPECT_LE(p.to_bytes(true).size(), random.size() * 9 + 1);
+        } catch (const ov::exception&) {
+            ++refused;
+        }
     }
+    EXPECT_GT(refused, 1000);
+    EXPECT_LT(refused, 20000);
 }
 
 TEST(packet, round_trip_both_forms)

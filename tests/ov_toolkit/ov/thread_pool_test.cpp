@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
@@ -138,6 +139,42 @@ TEST(thread_pool, idle_workers_are_woken_by_add)
         std::this_thread::sleep_for(5ms);
         pool.add([&](ov::thread&) { ++done; });
         ASSERT_TRUE(wait_for(done, round));
+    }
+}
+
+TEST(thread_pool, add_all_queues_in_order_and_wakes_a_worker_per_task)
+{
+    {
+        ov::thread_pool<void> one(1, never);
+        std::vector<int> order;
+        std::vector<ov::thread_pool<void>::task_type> batch;
+        for (int i = 0; i < 50; ++i)
+            batch.push_back([&order, i](ov::thread&) { order.push_back(i); });
+        one.add_all(std::move(batch));
+        ASSERT_TRUE(wait_until_idle(one));
+        ASSERT_EQ(order.size(), 50u);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(order[size_t(i)], i);
+    }
+
+    // Batches smaller than, equal to and larger than the pool, each finding every worker asleep: the tasks of
+    // a batch meet, so each must have its own worker awake at once (the rest run after).
+    ov::thread_pool<void> pool(4, never);
+    for (int size : {2, 4, 6}) {
+        std::this_thread::sleep_for(5ms);
+        const int together = std::min(size, 4);
+        std::barrier meeting(together);
+        std::atomic<int> done{0};
+        std::vector<ov::thread_pool<void>::task_type> batch;
+        for (int i = 0; i < size; ++i)
+            batch.push_back([&, i](ov::thread&) {
+                if (i < together)
+                    meeting.arrive_and_wait();
+                ++done;
+            });
+        pool.add_all(std::move(batch));
+        ASSERT_TRUE(wait_for(done, size)) << size;
+        ASSERT_TRUE(wait_until_idle(pool));
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The shell services the plug-ins ask of Windows: opening an address with the desktop's handler and the per-user
+// application-data folder.
+namespace windows_shell {
+
+/// Opens `target` (a URL) with the desktop's handler: runs the first `xdg-open` on PATH with `target` as its one
+/// argument, without a shell, and reaps it (waiting up to two seconds; a handler still running then is reaped by a
+/// later call). Nothing happens when `target` is empty or xdg-open cannot be started. Any thread.
+void open_with_desktop(const std::string& target);
+
+/// The per-user data folder: $XDG_DATA_HOME when it is absolute, else $HOME/.local/share; made (mode 0700, with
+/// its parents) when missing. Empty when neither variable is set or the folder cannot be made.
+std::string application_data_folder();
+
+} // namespace windows_shell

@@ -1,0 +1,204 @@
+#include "support/test_environment.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// Sanitizer defaults live in the binary, so test discovery and a test run by hand behave like ctest.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0:detect_stack_use_after_return=1:allocator_may_return_null=1";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+namespace vexora_test {
+namespace {
+std::string temp_root;
+}
+
+std::string make_private_environment()
+{
+    char pattern[] = "/tmp/vexora-test-XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (root == nullptr)
+        return {};
+    temp_root = root;
+    for (const char* sub : {"/home", "/config", "/data", "/cache", "/runtime", "/registry"})
+        std::filesystem::create_directories(temp_root + sub);
+    std::filesystem::permissions(temp_root + "/runtime", std::filesystem::perms::owner_all);
+    setenv("HOME", (temp_root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temp_root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (temp_root + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (temp_root + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (temp_root + "/runtime").c_str(), 1);
+    setenv("VEXORA_REGISTRY_ROOT", (temp_root + "/registry").c_str(), 1);
+    return temp_root;
+}
+
+void remove_private_environment()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(temp_root, ignored);
+}
+
+const std::string& private_root()
+{
+    return temp_root;
+}
+
+std::string make_temp_dir(const std::string& prefix)
+{
+    static std::atomic<int> counter{0};
+    const std::string path = temp_root + "/" + prefix + std::to_string(counter++);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+scoped_env::scoped_env(const char* name, const std::optional<std::string>& value) : name(name)
+{
+    if (const char* old = std::getenv(name))
+        previous = old;
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+scoped_env::~scoped_env()
+{
+    if (previous)
+        setenv(name, previous->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+fake_xdg_open::fake_xdg_open() : folder(make_temp_dir("xdg-open")), calls_file(folder + "/calls")
+{
+    const std::string script = folder + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "{ printf '%s\\n' \"$#\"; for a; do printf '%s\\0' \"$a\"; done; } >> '" << calls_file
+                          << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    path.emplace("PATH", folder + ":" + (old ? old : "/usr/bin:/bin"));
+}
+
+std::vector<std::vector<std::string>> fake_xdg_open::recorded() const
+{
+    std::ifstream in(calls_file, std::ios::binary);
+    std::vector<std::vector<std::string>> calls;
+    std::string count;
+    while (std::getline(in, count)) {
+        std::vector<std::string> args(std::stoul(count));
+        for (std::string& arg : args)
+            std::getline(in, arg, '\0');
+        calls.push_back(args);
+    }
+    return calls;
+}
+
+int run_program(const std::vector<std::string>& argv, std::string* output, const std::string& input)
+{
+    if (output)
+        output->clear();
+    int to_child[2];
+    int from_child[2] = {-1, -1};
+    if (pipe2(to_child, O_CLOEXEC) != 0)
+        return -1;
+    if (output && pipe2(from_child, O_CLOEXEC) != 0) {
+        close(to_child[0]);
+        close(to_child[1]);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    if (output)
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args.at(0), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(to_child[0]);
+    if (output)
+        close(from_child[1]);
+    if (spawned != 0) {
+        close(to_child[1]);
+        if (output)
+            close(from_child[0]);
+        return -1;
+    }
+
+    // Feed and drain at once, so a child that answers while it reads cannot block on a full pipe.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    size_t written = 0;
+    int in_fd = to_child[1];
+    int out_fd = output ? from_child[0] : -1;
+    if (input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    bool timed_out = false;
+    while (in_fd >= 0 || out_fd >= 0) {
+        pollfd fds[2] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}};
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        if (left <= 0) {
+            timed_out = true;
+            break;
+        }
+        if (poll(fds, 2, left) < 0 && errno != EINTR)
+            break;
+        if (in_fd >= 0 && fds[0].revents) {
+            const ssize_t put = write(in_fd, input.data() + written, input.size() - written);
+            if (put > 0)
+                written += static_cast<size_t>(put);
+            if (put < 0 || written == input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+        if (out_fd >= 0 && fds[1].revents) {
+            char buffer[65536];
+            const ssize_t got = read(out_fd, buffer, sizeof buffer);
+            if (got > 0) {
+                output->append(buffer, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(out_fd);
+                out_fd = -1;
+            }
+        }
+    }
+    if (in_fd >= 0)
+        close(in_fd);
+    if (out_fd >= 0)
+        close(out_fd);
+    if (timed_out)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timed_out || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace vexora_test
