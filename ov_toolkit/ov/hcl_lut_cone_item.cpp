@@ -61,8 +61,8 @@ void drag_step(hcl_lut_cone_item& point, bool target, const QGraphicsSceneMouseE
     int h, c, l;
     rgb16_to_hcl(colour.r, colour.g, colour.b, h, c, l);
     if (modifiers & Qt::ControlModifier) {
-        // The hue/chroma plane seen from above, its depth stretched back to a circle (the ellipse is 215 × 41
-        // on screen, chroma percent units are 215/100 wide).
+        // The colour's place in the hue/chroma plane, in chroma percent, moved by the step; the plane is drawn
+        // flattened, so a vertical step counts 256/70 times a horizontal one.
         const float cr = float(c) / 1000.0f;
         const double angle = double(float(h) / 1000.0f / 180.0f) * std::numbers::pi;
         const double x = double(cr) * std::sin(angle) + double(sx);
