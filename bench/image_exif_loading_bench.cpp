@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -112,7 +115,45 @@ private:
     std::streambuf* err;
 };
 
-// From the file name to upright pixels: the tags from ExifTool, the decode, the profile, the turn.
+// Resident memory in MiB: the current figure, or the highest since the last reset_peak().
+double resident_mib(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size())) / 1024.0;
+    return 0.0;
+}
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The decoder alone, as FreeImage's own load of the file with the flags the toolkit uses.
+FIBITMAP* freeimage_load(const std::string& file)
+{
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(file.c_str(), 0);
+    return FreeImage_Load(format, file.c_str(), format == FIF_JPEG ? JPEG_ACCURATE : 0);
+}
+
+// Seconds of the best of a few runs of `run`, and the most memory one of them added at its peak (MiB).
+template <typename F>
+std::pair<double, double> best_of(F&& run)
+{
+    double best = 1e9, peak = 0.0;
+    for (int round = 0; round < 3; ++round) {
+        const double before = resident_mib("VmRSS:");
+        reset_peak();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peak = std::max(peak, resident_mib("VmHWM:") - before);
+    }
+    return {best, peak};
+}
+
+// From the file name to upright pixels: the tags from ExifTool, the decode, the profile, the turn. Beside it,
+// in the same run: x_freeimage, the best load over the best FreeImage_Load of the same file (goal: at most
+// 1.3), and the peak memory each adds (goal: at most the final image twice over plus what the decoder holds).
 void load_to_first_pixels(benchmark::State& state, const std::string& (*pick)(const load_files&), bool plain)
 {
     ensure_application();
@@ -120,12 +161,24 @@ void load_to_first_pixels(benchmark::State& state, const std::string& (*pick)(co
     quiet_output quiet;
     // The first request starts ExifTool; that start is not part of a load.
     ov::exiftool::read_tags(file, false, false);
-    for (auto _ : state) {
+    int64_t image_bytes = 0;
+    const auto load = [&] {
         ov::image_unified<ov::image_freeimage> image;
         if (!image.load_with_exif(file, plain, false, true))
             state.SkipWithError("the picture did not load");
+        image_bytes = image.byte_count();
         benchmark::DoNotOptimize(image.bitmap);
-    }
+    };
+    for (auto _ : state)
+        load();
+    const auto [ours, our_peak] = best_of(load);
+    const auto [decoder, decoder_peak] = best_of([&] { FreeImage_Unload(freeimage_load(pick(files()))); });
+    state.counters["x_freeimage"] = ours / decoder;
+    state.counters["best_ms"] = ours * 1e3;
+    state.counters["freeimage_ms"] = decoder * 1e3;
+    state.counters["peak_MiB"] = our_peak;
+    state.counters["freeimage_peak_MiB"] = decoder_peak;
+    state.counters["image_MiB"] = double(image_bytes) / (1024.0 * 1024.0);
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
 }
 

@@ -3,7 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -92,12 +96,30 @@ void gamma_24mp(benchmark::State& state)
 BENCHMARK(gamma_24mp)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A quarter turn of a 24-megapixel 32-bit FreeImage picture, the turn a portrait photograph takes at load.
+// x_copy: the turn over a plain copy of the same bytes into fresh memory, best of a few of each in this run.
 void quarter_turn_24mp(benchmark::State& state)
 {
     ov::image_unified<ov::image_freeimage> image(6000, 4000, true);
     const band_count<ov::image_freeimage> bands(state.range(0));
     for (auto _ : state)
         image.correct_orientation(8);
+    const auto best_of = [](auto&& run) {
+        double best = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            run();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const size_t bytes = size_t(image.byte_count());
+    const double turn = best_of([&] { image.correct_orientation(8); });
+    const double copy = best_of([&] {
+        std::unique_ptr<uint8_t[]> fresh(new uint8_t[bytes]);
+        std::memcpy(fresh.get(), image.readable_rows().first, bytes);
+        benchmark::DoNotOptimize(fresh.get());
+    });
+    state.counters["x_copy"] = turn / copy;
     state.SetBytesProcessed(state.iterations() * image.byte_count());
     state.counters["bands"] = bands.count;
 }

@@ -1,6 +1,8 @@
 #include "ov/cone_lut.h"
 #include "ov/lut_filter_image.h"
 
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -25,5 +27,22 @@ void filter_image(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(pixels.size() * 4));
 }
 BENCHMARK(filter_image)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole export as the "To ZL" command runs it: image, render and PNG file.
+void filter_image_png(benchmark::State& state)
+{
+    ov::cone_point p;
+    p.source = {20000, 30000, 45000, 0};
+    p.target = {18000, 33000, 52000, 0};
+    p.radius = 40000;
+    ov::lut3d lut;
+    ov::fill_cone_lut(lut, &p, 1, false);
+    const QTemporaryDir folder;
+    const QString file = folder.filePath("filter.png");
+    for (auto _ : state)
+        lut.write_zl_filter_png(file);
+    state.SetItemsProcessed(state.iterations() * (int64_t(1) << 24));
+}
+BENCHMARK(filter_image_png)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

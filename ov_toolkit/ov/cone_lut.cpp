@@ -54,6 +54,22 @@ const lut3d& identity_lut()
 
 int64_t squared(int64_t e) { return e * e; }
 
+// The first lattice node at or above the input value v, and the last at or below it (17 and −1 when none).
+int first_node_from(int64_t v)
+{
+    if (v <= 0)
+        return 0;
+    const int64_t i = (v + 4095) / 4096;
+    return i < lut3d::cell_edge ? int(i) : v <= 65535 ? lut3d::cell_edge : lut3d::edge;
+}
+
+int last_node_to(int64_t v)
+{
+    if (v >= 65535)
+        return lut3d::cell_edge;
+    return v < 0 ? -1 : int(v / 4096);
+}
+
 } // namespace
 
 void fill_cone_lut(lut3d& lut, const cone_point* points, size_t count, bool ignore_mask)
@@ -104,10 +120,8 @@ void fill_cone_lut(lut3d& lut, size_t count, const std::function<const cone_poin
                         continue;
                     // Blue within the radius: |sb − B|² < reach2 − rg2.
                     const int64_t span = int64_t(std::sqrt(double(p.reach2 - rg2))) + 1;
-                    while (low <= high && lut3d::node_value(low) < p.sb - span)
-                        ++low;
-                    while (high >= low && lut3d::node_value(high) > p.sb + span)
-                        --high;
+                    low = first_node_from(p.sb - span);
+                    high = last_node_to(p.sb + span);
                 }
                 if (touched_high < 0)
                     for (int b = 0; b < lut3d::edge; ++b) {

@@ -64,6 +64,44 @@ FIBITMAP* float_to_rgba16(FIBITMAP* source, bool has_alpha)
     return target;
 }
 
+// The decoders' two most common layouts, 24-bit B, G, R (JPEG) and 48-bit RGB16 (16-bit TIFF), widened to
+// 32-bit B, G, R, A (alpha 255) or RGBA16 (alpha 65535) and turned top-down in one pass: the same pixels
+// and metadata as FreeImage's flip and conversion, without a separate pass over the whole picture. Null for
+// any other layout, or when the memory cannot be had.
+FIBITMAP* upright_widened(FIBITMAP* source)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
+    const bool bgr = type == FIT_BITMAP && FreeImage_GetBPP(source) == 24;
+    if (!bgr && type != FIT_RGB16)
+        return nullptr;
+    const int width = int(FreeImage_GetWidth(source));
+    const int height = int(FreeImage_GetHeight(source));
+    FIBITMAP* target = bgr ? FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                FI_RGBA_BLUE_MASK)
+                           : FreeImage_AllocateT(FIT_RGBA16, width, height, 64);
+    if (target == nullptr)
+        return nullptr;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(source, height - 1 - y);
+        BYTE* out = FreeImage_GetScanLine(target, y);
+        if (bgr) {
+            for (int x = 0; x < width; ++x, in += 3, out += 4) {
+                out[FI_RGBA_BLUE] = in[FI_RGBA_BLUE];
+                out[FI_RGBA_GREEN] = in[FI_RGBA_GREEN];
+                out[FI_RGBA_RED] = in[FI_RGBA_RED];
+                out[FI_RGBA_ALPHA] = 0xFF;
+            }
+        } else {
+            const auto* words = reinterpret_cast<const FIRGB16*>(in);
+            auto* wide = reinterpret_cast<FIRGBA16*>(out);
+            for (int x = 0; x < width; ++x)
+                wide[x] = {words[x].red, words[x].green, words[x].blue, 0xFFFF};
+        }
+    }
+    FreeImage_CloneMetadata(target, source);
+    return target;
+}
+
 void replace_profile_record(FIBITMAP* bitmap, QByteArray bytes)
 {
     FreeImage_DestroyICCProfile(bitmap);
@@ -192,6 +230,9 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
 
     bitmap = FreeImage_LoadFromMemory(format, stream, flags);
     FreeImage_CloseMemory(stream);
+    // The file's bytes go before the picture is widened: the decoded picture and its successor are the
+    // most this load holds at once.
+    bytes = QByteArray();
     if (bitmap == nullptr) {
         if (format == FIF_UNKNOWN)
             std::cerr << "Can't load " << subject << ". FreeImage does not know its format." << std::endl;
@@ -200,8 +241,6 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
                       << FreeImage_GetFormatFromFIF(format) << " file." << std::endl;
         return;
     }
-
-    FreeImage_FlipVertical(bitmap);
 
     // Every depth FreeImage decodes is taken; the palette and bit-packed ones become 32 bits below.
     switch (const unsigned depth = FreeImage_GetBPP(bitmap)) {
@@ -242,27 +281,36 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         embedded = profile_bytes(icc_profile);
     }
 
-    // Every picture leaves here as 32-bit B, G, R, A or as 64-bit RGBA16: the colour transforms below
-    // assume one of these two layouts for every row. The profile record is embedded afresh below, so the
-    // converted bitmaps need not carry it.
-    switch (FreeImage_GetImageType(bitmap)) {
-    case FIT_RGBF: take_converted(float_to_rgba16(bitmap, false), false); break;
-    case FIT_RGBAF: take_converted(float_to_rgba16(bitmap, true), false); break;
-    case FIT_RGB16: take_converted(FreeImage_ConvertToRGBA16(bitmap), false); break;
-    case FIT_BITMAP: take_converted(FreeImage_ConvertTo32Bits(bitmap), false); break;
-    case FIT_UINT16:
-    case FIT_UINT32:
-    case FIT_FLOAT:
-    case FIT_DOUBLE:
-    case FIT_INT16:
-    case FIT_INT32:
-    case FIT_COMPLEX:
-        if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
-            take_converted(FreeImage_ConvertTo32Bits(standard), false);
-            FreeImage_Unload(standard);
+    // Every picture leaves here top-down, as 32-bit B, G, R, A or as 64-bit RGBA16: the colour transforms
+    // below assume one of these two layouts for every row. The profile record is embedded afresh below, so
+    // the converted bitmaps need not carry it.
+    if (FIBITMAP* upright = upright_widened(bitmap)) {
+        take_converted(upright, false);
+    } else {
+        FreeImage_FlipVertical(bitmap);
+        switch (FreeImage_GetImageType(bitmap)) {
+        case FIT_RGBF: take_converted(float_to_rgba16(bitmap, false), false); break;
+        case FIT_RGBAF: take_converted(float_to_rgba16(bitmap, true), false); break;
+        case FIT_RGB16: take_converted(FreeImage_ConvertToRGBA16(bitmap), false); break;
+        case FIT_BITMAP:
+            // 32 bits already: FreeImage's conversion would only copy it.
+            if (FreeImage_GetBPP(bitmap) != 32)
+                take_converted(FreeImage_ConvertTo32Bits(bitmap), false);
+            break;
+        case FIT_UINT16:
+        case FIT_UINT32:
+        case FIT_FLOAT:
+        case FIT_DOUBLE:
+        case FIT_INT16:
+        case FIT_INT32:
+        case FIT_COMPLEX:
+            if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
+                take_converted(FreeImage_ConvertTo32Bits(standard), false);
+                FreeImage_Unload(standard);
+            }
+            break;
+        default: break;
         }
-        break;
-    default: break;
     }
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
     if (!(type == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32) && type != FIT_RGBA16) {
@@ -341,31 +389,19 @@ bool image_freeimage::save(const QString& file_name, int quality, int encoder)
     if (encoder == 2 && bytes_per_pixel() == 4) {
         const int w = width();
         const int h = height();
-        // 64-bit sizes: a huge picture must not wrap round to a small buffer.
-        const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
-        void* block = nullptr;
-        uint8_t* rgba = nullptr;
-        if (bytes != 0) {
-            if (bytes > std::numeric_limits<size_t>::max() - 32)
-                throw_bad_alloc();
-            block = std::malloc(size_t(bytes) + 32);
-            if (block == nullptr)
-                throw_bad_alloc();
-            rgba = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block) + 15) & ~uintptr_t(15));
-        }
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* in = scan_line(y);
-            uint8_t* out = rgba + uint64_t(y) * w * 4;
-            for (int x = 0; x < w; ++x, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = in[3];
+        // The rows are packed and top-down already; only blue and red change places for the encoder, in
+        // place and back again, rather than in a second full-size copy.
+        const auto swap_blue_red = [&] {
+            for (int y = 0; y < h; ++y) {
+                uint8_t* p = scan_line(y);
+                for (int x = 0; x < w; ++x, p += 4)
+                    std::swap(p[0], p[2]);
             }
-        }
-        const bool written = fpng::fpng_encode_image_to_file(name.constData(), rgba, uint32_t(w), uint32_t(h), 4,
-                                                             quality > 49 ? 0 : fpng::FPNG_ENCODE_SLOWER);
-        std::free(block);
+        };
+        swap_blue_red();
+        const bool written = fpng::fpng_encode_image_to_file(name.constData(), scan_line(0), uint32_t(w), uint32_t(h),
+                                                             4, quality > 49 ? 0 : fpng::FPNG_ENCODE_SLOWER);
+        swap_blue_red();
         return written;
     }
 

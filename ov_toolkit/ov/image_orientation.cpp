@@ -1,6 +1,7 @@
 #include "ov/image_threaded_process.h"
 #include "ov/pixel_size.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -76,14 +77,22 @@ void image_unified<Impl>::correct_orientation(int code)
                 }
             });
         } else {
-            // Result rows in order: each result pixel reads the source pixel that supplies it.
+            // In square tiles of the result: a tile's source is a square too, read row by row, where a whole
+            // result row would read one source column down the whole picture.
+            constexpr int tile = 64;
             image_threaded_process<Impl>(target, target.rect(), [from, to, code, w, h](image_unified&, const QRect& band) {
-                for (int y = band.top(); y <= band.bottom(); ++y) {
-                    uint8_t* out = to.row(y);
-                    const int source_x = code == 5 || code == 8 ? y : w - 1 - y;
-                    for (int x = band.left(); x <= band.right(); ++x) {
-                        const int source_y = code == 5 || code == 6 ? x : h - 1 - x;
-                        std::memcpy(out + int64_t(x) * N, from.at(source_x, source_y), N);
+                for (int y0 = band.top(); y0 <= band.bottom(); y0 += tile) {
+                    const int y1 = std::min(y0 + tile - 1, band.bottom());
+                    for (int x0 = band.left(); x0 <= band.right(); x0 += tile) {
+                        const int x1 = std::min(x0 + tile - 1, band.right());
+                        for (int x = x0; x <= x1; ++x) {
+                            const int source_y = code == 5 || code == 6 ? x : h - 1 - x;
+                            const uint8_t* in = from.row(source_y);
+                            for (int y = y0; y <= y1; ++y) {
+                                const int source_x = code == 5 || code == 8 ? y : w - 1 - y;
+                                std::memcpy(to.row(y) + int64_t(x) * N, in + int64_t(source_x) * N, N);
+                            }
+                        }
                     }
                 }
             });

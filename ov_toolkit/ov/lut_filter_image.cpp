@@ -126,7 +126,8 @@ void render_zl_filter(const lut3d& lut, uint32_t* pixels)
 
 void lut3d::write_zl_filter_png(const QString& file) const
 {
-    const auto image = make_qimage(QSize(zl_filter_side, zl_filter_side), QImage::Format_ARGB32);
+    // Not cleared first: the render writes every pixel, and a fill would only touch 64 MB of fresh pages twice.
+    const auto image = make_qimage(QSize(zl_filter_side, zl_filter_side), QImage::Format_ARGB32, false);
     if (image->isNull())
         return;
     // ARGB32 rows of 4096 pixels are packed without padding, so the image is one run of 2²⁴ words.

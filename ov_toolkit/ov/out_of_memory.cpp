@@ -54,13 +54,15 @@ QImage read_image_file(const QString& file_name)
     return reader.read();
 }
 
-std::shared_ptr<QImage> make_qimage(QSize size, QImage::Format format)
+std::shared_ptr<QImage> make_qimage(QSize size, QImage::Format format, bool cleared)
 {
     auto image = std::make_shared<QImage>(size, format);
-    if (!image->isNull())
+    if (image->isNull()) {
+        if (size.width() != 0 || size.height() != 0)
+            report_out_of_memory(size);
+    } else if (cleared) {
         std::memset(image->bits(), 0, static_cast<size_t>(image->sizeInBytes()));
-    else if (size.width() != 0 || size.height() != 0)
-        report_out_of_memory(size);
+    }
     return image;
 }
 

@@ -23,7 +23,8 @@ bool image_fits_in_memory(int64_t width, int64_t height, int64_t bytes_per_pixel
 QImage read_image_file(const QString& file_name);
 
 /// A cleared QImage of the given size and format behind a shared pointer. When it cannot be allocated for a
-/// non-empty size the out-of-memory box is shown and the returned image is null.
-std::shared_ptr<QImage> make_qimage(QSize size, QImage::Format format);
+/// non-empty size the out-of-memory box is shown and the returned image is null. `cleared` false leaves the
+/// pixels as allocated, for a caller that writes every one of them.
+std::shared_ptr<QImage> make_qimage(QSize size, QImage::Format format, bool cleared = true);
 
 } // namespace ov

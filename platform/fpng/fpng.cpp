@@ -1,10 +1,12 @@
 #include "fpng/fpng.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace fpng {
@@ -68,6 +70,15 @@ bool encode_to_memory(const void* image, uint32_t w, uint32_t h, uint32_t channe
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
         return false;
+    }
+    // Room for the file from the start, so the output is not copied as it grows: at most the rows with their
+    // filter bytes as zlib may expand them, the chunk headers of libpng's 8 KiB IDAT chunks and the rest of
+    // the file. Pages of the reserve that stay unwritten cost nothing.
+    const uLong raw = uLong(h) * (uLong(w) * channels + 1);
+    try {
+        out.reserve(size_t(compressBound(raw)) + raw / 8192 * 12 + 4096);
+    } catch (const std::exception&) {
+        // Growing as it goes still works where the reserve cannot be had at once.
     }
     sink target{&out, false};
     png_set_write_fn(png, &target, append, flush);

@@ -271,6 +271,73 @@ TEST(image_freeimage_load, a_size_that_cannot_be_held_is_refused_before_decoding
 
 // Each decoded pixel type ends as 32-bit B, G, R, A or 64-bit R, G, B, A words, also the rare types that
 // carry a profile lacking D50 (their rows must be converted before the in-place colour conversion).
+// The load turns and widens the decoders' common layouts in one pass of its own: the result must be what
+// FreeImage's flip and conversion make of the same decode, pixels, resolution and metadata alike.
+TEST(image_freeimage_load, upright_widening_equals_freeimages_flip_and_conversion)
+{
+    ov::freeimage_init();
+    const std::string dir = make_temp_dir();
+    struct layout {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        FREE_IMAGE_TYPE type;
+        int bpp, flags;
+    } layouts[] = {
+        {"bgr.jpg", FIF_JPEG, FIT_BITMAP, 24, 90},
+        {"bgr.tif", FIF_TIFF, FIT_BITMAP, 24, TIFF_NONE},
+        {"rgb16.tif", FIF_TIFF, FIT_RGB16, 48, TIFF_NONE},
+        {"bgra.png", FIF_PNG, FIT_BITMAP, 32, 0},
+    };
+    for (const layout& l : layouts) {
+        const std::string path = dir + "/" + l.name;
+        FIBITMAP* made = FreeImage_AllocateT(l.type, 37, 23, l.bpp);
+        ASSERT_NE(made, nullptr);
+        for (unsigned y = 0; y < 23; ++y) {
+            BYTE* row = FreeImage_GetScanLine(made, int(y));
+            for (unsigned i = 0; i < FreeImage_GetLine(made); ++i)
+                row[i] = BYTE(i * 13 + y * 29 + (i * y) / 7);
+        }
+        FreeImage_SetDotsPerMeterX(made, 2835);
+        FreeImage_SetDotsPerMeterY(made, 5670);
+        FITAG* comment = FreeImage_CreateTag();
+        FreeImage_SetTagKey(comment, "Comment");
+        FreeImage_SetTagType(comment, FIDT_ASCII);
+        FreeImage_SetTagLength(comment, 6);
+        FreeImage_SetTagCount(comment, 6);
+        FreeImage_SetTagValue(comment, "Vexora");
+        FreeImage_SetMetadata(FIMD_COMMENTS, made, "Comment", comment);
+        FreeImage_DeleteTag(comment);
+        ASSERT_TRUE(FreeImage_Save(l.format, made, path.c_str(), l.flags)) << l.name;
+        FreeImage_Unload(made);
+
+        FIBITMAP* expected = FreeImage_Load(l.format, path.c_str(), l.format == FIF_JPEG ? JPEG_ACCURATE : 0);
+        ASSERT_NE(expected, nullptr) << l.name;
+        FreeImage_FlipVertical(expected);
+        FIBITMAP* wide = l.type == FIT_RGB16 ? FreeImage_ConvertToRGBA16(expected) : FreeImage_ConvertTo32Bits(expected);
+        FreeImage_Unload(expected);
+        ASSERT_NE(wide, nullptr);
+
+        ov::image_freeimage image;
+        capture_stream out(std::cout);
+        image.load(QString::fromStdString(path), no_tags);
+        ASSERT_TRUE(image.is_valid()) << l.name;
+        ASSERT_EQ(FreeImage_GetImageType(image.bitmap), FreeImage_GetImageType(wide)) << l.name;
+        ASSERT_EQ(FreeImage_GetBPP(image.bitmap), FreeImage_GetBPP(wide)) << l.name;
+        ASSERT_EQ(image.width(), 37);
+        ASSERT_EQ(image.height(), 23);
+        const unsigned line = FreeImage_GetLine(wide);
+        for (int y = 0; y < 23; ++y)
+            EXPECT_EQ(std::memcmp(FreeImage_GetScanLine(image.bitmap, y), FreeImage_GetScanLine(wide, y), line), 0)
+                << l.name << " row " << y;
+        EXPECT_EQ(FreeImage_GetDotsPerMeterX(image.bitmap), FreeImage_GetDotsPerMeterX(wide)) << l.name;
+        EXPECT_EQ(FreeImage_GetDotsPerMeterY(image.bitmap), FreeImage_GetDotsPerMeterY(wide)) << l.name;
+        for (FREE_IMAGE_MDMODEL model : {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_XMP, FIMD_IPTC})
+            EXPECT_EQ(FreeImage_GetMetadataCount(model, image.bitmap), FreeImage_GetMetadataCount(model, wide))
+                << l.name << " model " << int(model);
+        FreeImage_Unload(wide);
+    }
+}
+
 TEST(image_freeimage_load, every_pixel_type_ends_as_32_or_64_bits)
 {
     ov::freeimage_init();

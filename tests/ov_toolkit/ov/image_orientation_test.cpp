@@ -158,6 +158,31 @@ TEST(orientation_crossbreed, other_qimage_formats_keep_format_and_colours)
     EXPECT_EQ(image.pixelIndex(1, 2), indexed.pixelIndex(0, 1));
 }
 
+// Pictures larger than the turn's tiles, with partial tiles on both axes: two quarter turns the same way must
+// equal the half turn, which moves rows as a whole and so shares nothing with the tiles.
+TEST(orientation_freeimage, quarter_turns_over_many_tiles_add_up_to_the_half_turn)
+{
+    // One band, so that whole tiles fit in it.
+    stripe_count_scope one(1);
+    for (const auto& [width, height] : {std::pair{150, 70}, std::pair{64, 65}, std::pair{1, 200}}) {
+        for (int bytes : {4, 8}) {
+            auto half = vexora_test::freeimage_of_depth(width, height, bytes);
+            paint_pattern(half, 3);
+            const std::vector<uint8_t> before = pixel_bytes(half);
+            half.correct_orientation(3);
+            for (const auto& [code, twice_is] : {std::pair{6, 3}, std::pair{8, 3}, std::pair{5, 1}, std::pair{7, 1}}) {
+                auto image = vexora_test::freeimage_of_depth(width, height, bytes);
+                paint_pattern(image, 3);
+                image.correct_orientation(code);
+                ASSERT_EQ(image.pixel_width(), height);
+                image.correct_orientation(code);
+                EXPECT_EQ(pixel_bytes(image), twice_is == 3 ? pixel_bytes(half) : before)
+                    << width << " x " << height << ", code " << code << " twice, " << bytes << " bytes";
+            }
+        }
+    }
+}
+
 class orientation_stripes : public testing::TestWithParam<int> {};
 
 TEST_P(orientation_stripes, results_do_not_depend_on_the_stripe_count)

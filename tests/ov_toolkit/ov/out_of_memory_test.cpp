@@ -77,6 +77,17 @@ TEST(out_of_memory, make_qimage_clears_every_pixel_or_reports)
     EXPECT_TRUE(boxes.record.text.endsWith(" 0 5"));
 }
 
+TEST(out_of_memory, an_image_made_without_clearing_still_reports)
+{
+    answer_boxes boxes;
+    const auto image = ov::make_qimage(QSize(7, 5), QImage::Format_ARGB32, false);
+    ASSERT_FALSE(image->isNull());
+    EXPECT_EQ(image->size(), QSize(7, 5));
+    EXPECT_TRUE(ov::make_qimage(QSize(2000000, 2000000), QImage::Format_ARGB32, false)->isNull());
+    EXPECT_EQ(boxes.record.shown, 1);
+    EXPECT_TRUE(boxes.record.text.endsWith(" 2000000 2000000"));
+}
+
 TEST(out_of_memory, what_fits_in_memory)
 {
     struct row {

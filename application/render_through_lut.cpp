@@ -1,0 +1,77 @@
+#include "render_through_lut.h"
+
+#include "render_through_lut_pixel.h"
+
+#include "ov/image_threaded_process.h"
+#include "ov/simd_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+// c0 + round(t/65536 · (c1 − c0)): the fraction and the product in single precision (an integer product would
+// differ once it passes 2²⁴), rounded half to even.
+int lerp(int c0, int c1, float t) { return c0 + int(std::lrintf(t * float(c1 - c0))); }
+
+} // namespace
+
+void render_through_lut_scalar(const render_job& job, ov::pixel_argb* out, int64_t first, int64_t count, int width)
+{
+    render_pixel::walk(job, out, first, count, width, [&job](int x, int y, const uint8_t* s) {
+        const int b = s[0], g = s[1], r = s[2];
+        const uint32_t alpha = s[3];
+        if (job.show_original)
+            return render_pixel::finish(job, x, y, r * 257, g * 257, b * 257, alpha);
+        const render_pixel::axis ar = render_pixel::split(r), ag = render_pixel::split(g), ab = render_pixel::split(b);
+        const float tr = float(ar.fraction) / 65536.0f, tg = float(ag.fraction) / 65536.0f,
+                    tb = float(ab.fraction) / 65536.0f;
+        const ov::pixel_argb16* base = job.lut + ov::lut3d::index(ar.node, ag.node, ab.node);
+        int result[3];
+        // Blue along the four edges, red across the two faces, then green; channels R, G, B.
+        for (int c = 0; c < 3; ++c) {
+            auto channel = [c](const ov::pixel_argb16& p) { return c == 0 ? p.r : c == 1 ? p.g : p.b; };
+            auto edge = [&](int dr, int dg) {
+                const ov::pixel_argb16* e = base + dr * 289 + dg * 17;
+                return lerp(channel(e[0]), channel(e[1]), tb);
+            };
+            const int face0 = lerp(edge(0, 0), edge(1, 0), tr);
+            const int face1 = lerp(edge(0, 1), edge(1, 1), tr);
+            result[c] = lerp(face0, face1, tg);
+        }
+        return render_pixel::finish(job, x, y, result[0], result[1], result[2], alpha);
+    });
+}
+
+void render_through_lut(const render_job& job, ov::pixel_argb* out, int64_t first, int64_t count, int width)
+{
+    if (ov::use_avx2())
+        render_through_lut_avx2(job, out, first, count, width);
+    else
+        render_through_lut_sse2(job, out, first, count, width);
+}
+
+bool render_image(ov::image_unified<ov::image_crossbreed>& destination, render_job job)
+{
+    if (job.source.bytes_per_pixel != 4) {
+        std::cerr << render_bpp_message << std::endl;
+        return false;
+    }
+    if (destination.isNull())
+        return true;
+    // A window reaching past the source would read outside it.
+    render_window& w = job.window;
+    w.x0 = std::max(w.x0, 0);
+    w.y0 = std::max(w.y0, 0);
+    w.x1 = std::min(w.x1, job.source.width - 1);
+    w.y1 = std::min(w.y1, job.source.height - 1);
+    const int width = destination.pixel_width();
+    ov::image_threaded_process<ov::image_crossbreed>(
+        destination, [&job, width](ov::image_unified<ov::image_crossbreed>&,
+                                   ov::unified_pixel_iterator<ov::image_crossbreed> begin,
+                                   ov::unified_pixel_iterator<ov::image_crossbreed> end, uint32_t) {
+            render_through_lut(job, &begin.as<ov::pixel_argb>(), begin.index(), end.index() - begin.index(), width);
+        });
+    return true;
+}
