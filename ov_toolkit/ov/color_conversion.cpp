@@ -1,6 +1,7 @@
 #include "ov/color_conversion.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ov {
 
@@ -129,6 +130,21 @@ int clip_outcode(int x, int y, int x_max, int y_max)
     return code;
 }
 
+namespace {
+
+// An intersection truncated toward zero, held to int range: single precision can put one of far-away end
+// points a little past it.
+int clip_coordinate(float value)
+{
+    if (!(value > -2147483648.0f))
+        return std::numeric_limits<int>::min();
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    return int(value);
+}
+
+} // namespace
+
 int clip_line(int& x0, int& y0, int& x1, int& y1, int x_max, int y_max)
 {
     int c0 = clip_outcode(x0, y0, x_max, y_max);
@@ -139,21 +155,22 @@ int clip_line(int& x0, int& y0, int& x1, int& y1, int x_max, int y_max)
         if ((c0 & c1) != 0)
             return 1;
         const int c = c0 != 0 ? c0 : c1;
-        const float dx = float(x1 - x0);
-        const float dy = float(y1 - y0);
+        // Differences in 64 bits: end points may lie anywhere in int range.
+        const float dx = float(int64_t(x1) - x0);
+        const float dy = float(int64_t(y1) - y0);
         int x, y;
         if (c & 8) {
-            x = int(float(y_max - y0) * dx / dy + float(x0));
+            x = clip_coordinate(float(int64_t(y_max) - y0) * dx / dy + float(x0));
             y = y_max;
         } else if (c & 4) {
-            x = int(float(-y0) * dx / dy + float(x0));
+            x = clip_coordinate(float(-int64_t(y0)) * dx / dy + float(x0));
             y = 0;
         } else if (c & 2) {
             x = x_max;
-            y = int(dy * float(x_max - x0) / dx + float(y0));
+            y = clip_coordinate(dy * float(int64_t(x_max) - x0) / dx + float(y0));
         } else {
             x = 0;
-            y = int(dy * float(-x0) / dx + float(y0));
+            y = clip_coordinate(dy * float(-int64_t(x0)) / dx + float(y0));
         }
         if (c == c0) {
             x0 = x;
@@ -171,12 +188,13 @@ float distance_to_segment(int px, int py, int ax, int ay, int bx, int by)
 {
     float d2;
     if (ax == bx && ay == by) {
-        const float ex = float(px - ax), ey = float(py - ay);
+        const float ex = float(int64_t(px) - ax), ey = float(int64_t(py) - ay);
         d2 = ex * ex + ey * ey;
     } else {
-        const int dx = bx - ax, dy = by - ay;
+        // 64-bit products: points far apart (a join point anywhere, say) must not overflow int.
+        const int64_t dx = int64_t(bx) - ax, dy = int64_t(by) - ay;
         const float length = float(dx * dx + dy * dy);
-        const float t = float((px - ax) * dx + (py - ay) * dy) / length;
+        const float t = float((int64_t(px) - ax) * dx + (int64_t(py) - ay) * dy) / length;
         float nx, ny;
         if (t < 0) {
             nx = float(ax);

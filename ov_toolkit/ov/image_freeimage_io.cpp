@@ -2,6 +2,7 @@
 #include "ov/image_freeimage.h"
 #include "ov/out_of_memory.h"
 #include "ov/qstring_stream.h"
+#include "ov/raw_loader.h"
 #include "ov/tiff_directory_guard.h"
 
 #include <fpng/fpng.h>
@@ -117,6 +118,7 @@ void freeimage_init()
         FreeImage_Initialise(FALSE);
         FreeImage_SetOutputMessage(freeimage_error_handler);
         cmsSetLogErrorHandler(lcms_error_handler);
+        register_raw_loader();
         std::atexit([] { FreeImage_DeInitialise(); });
         return true;
     }();
@@ -187,7 +189,12 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     const QString subject = from_file ? file_name : QStringLiteral("Image");
 
     FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    {
+        // FreeImage's own RAW plug-in answers detection through LibRaw.
+        std::lock_guard lock(raw_decoder_mutex());
+        format = FreeImage_GetFileTypeFromMemory(stream, 0);
+    }
     if (format == FIF_UNKNOWN) {
         if (!from_file) {
             FreeImage_CloseMemory(stream);
@@ -205,13 +212,26 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     int flags = 0;
     if (format == FIF_JPEG)
         flags = JPEG_ACCURATE;
-    else if (format == FIF_RAW)
-        flags = 0x140;
+    // FreeImage's RAW plug-in stays for detection only: camera RAW contents are decoded by the toolkit's own
+    // loader, with its noise reduction.
+    FREE_IMAGE_FORMAT decoder = format;
+    if (format == FIF_RAW || format == raw_loader_format()) {
+        decoder = raw_loader_format();
+        flags = raw_program_flags;
+    }
 
     // A header may claim a size far beyond the file (a few hundred bytes can ask for gigabytes): the size is
     // read first, and what cannot be held is refused before any pixel is allocated.
-    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(format)) {
-        if (FIBITMAP* header = FreeImage_LoadFromMemory(format, stream, flags | FIF_LOAD_NOPIXELS)) {
+    if (decoder != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(decoder)) {
+        FIBITMAP* header = FreeImage_LoadFromMemory(decoder, stream, flags | FIF_LOAD_NOPIXELS);
+        // The RAW loader opens the data the same way for its header: what failed there fails again, and
+        // its message is not repeated.
+        if (header == nullptr && decoder == raw_loader_format()) {
+            FreeImage_CloseMemory(stream);
+            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this RAW file." << std::endl;
+            return;
+        }
+        if (header != nullptr) {
             const int64_t w = FreeImage_GetWidth(header);
             const int64_t h = FreeImage_GetHeight(header);
             const unsigned bpp = FreeImage_GetBPP(header);
@@ -228,7 +248,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         FreeImage_SeekMemory(stream, 0, SEEK_SET);
     }
 
-    bitmap = FreeImage_LoadFromMemory(format, stream, flags);
+    bitmap = FreeImage_LoadFromMemory(decoder, stream, flags);
     FreeImage_CloseMemory(stream);
     // The file's bytes go before the picture is widened: the decoded picture and its successor are the
     // most this load holds at once.
@@ -444,7 +464,11 @@ FREE_IMAGE_FORMAT format_from_file_name(const QString& file_name)
 {
     freeimage_init();
     // The signature is read through the real path: paths are case-sensitive here, only the suffix is not.
-    const FREE_IMAGE_FORMAT found = FreeImage_GetFileType(file_name.toUtf8().constData(), 0);
+    FREE_IMAGE_FORMAT found = FIF_UNKNOWN;
+    {
+        std::lock_guard lock(raw_decoder_mutex());
+        found = FreeImage_GetFileType(file_name.toUtf8().constData(), 0);
+    }
     if (found >= 0)
         return found;
     const int dot = file_name.lastIndexOf('.');

@@ -9,6 +9,7 @@
 #include "ov/png_buffer.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace ov {
 
@@ -225,6 +227,69 @@ public:
     /// that are not 32-bit and when the encoder fails. Throws std::bad_alloc when the block cannot be had.
     /// Any thread, for an image no other thread writes.
     png_buffer encode_png_to_memory() const;
+
+    /// The picture moved by whole pixels: a positive `dx` moves it left, a positive `dy` down; what it leaves
+    /// uncovered is `fill`. (0, 0) gives a copy with tags and flags; other offsets a picture of the same size
+    /// without them (FreeImage: 32-bit, no profile). FreeImage pictures must hold 32-bit pixels (the assertion
+    /// "bpp_==4", on the calling thread). Calling thread blocks while the row stripes run.
+    image_unified translated(int dx, int dy, const typename fill_pixel<Impl>::type& fill) const;
+
+    /// Nearest-pixel resize to width × height, without tags and flags. Simple and crossbreed stores: positions
+    /// aligned at the top-left corner, sides of 0 or less become 1, an empty source comes back as its copy.
+    /// FreeImage store: sides of 0 or less become 10, a source 2 pixels or fewer across or down comes back as
+    /// its copy; one-byte positions round, four-byte ones sit 1.5 source pixels on; other depths throw
+    /// ov::exception "ERROR: only 1 and 4 BPP supported" before anything runs. Calling thread blocks.
+    image_unified scaled_fast(int width, int height) const
+        requires(!std::same_as<Impl, image_simple<3>>);
+
+    /// Resize to width × height (sides of 0 or less become 10), without tags and flags: area averaging when
+    /// neither side grows, else bilinear enlargement (one byte in 10-bit fixed point, four bytes with float
+    /// positions and 8-bit weights; timed as "upscaling"). Pixels of 1 or 4 bytes only (the assertion
+    /// "bpp==1||bpp==4", on the calling thread). An empty source gives the blank result. Calling thread blocks.
+    image_unified scaled_bilinear(int width, int height) const
+        requires(!std::same_as<Impl, image_simple<3>>);
+
+    /// Nearest-pixel sampling at x · scale + x offset, y · scale + y offset (truncated), zero where that falls
+    /// outside the source; no tags or flags. The arguments differ by store:
+    /// - simple and crossbreed stores: (x offset, y offset, width, height, scale, unused); sides of 0 or less
+    ///   become 2.
+    /// - FreeImage store: (width, height, x offset, y offset, scale, centre); sides of 0 or less become 10; with
+    ///   `centre` the offsets become −(w_s / 2) · scale + w_t / 2 and likewise down; a source 2 pixels or fewer
+    ///   across or down gives opaque black; 1- and 4-byte pixels only (ov::exception "ERROR: only 1 and 4 BPP
+    ///   supported"); the call times itself under its full signature and the size asked for.
+    /// Calling thread blocks.
+    image_unified scaled_and_translated_fast(int a, int b, int c, int d, float scale, bool flag) const
+        requires(!std::same_as<Impl, image_simple<3>>);
+
+    /// The picture turned by `degrees` (clockwise as displayed) about (width / 2, height / 2), same size and
+    /// pixel size, without tags and flags; uncovered areas repeat the edge pixels. Bilinear or nearest-pixel
+    /// sampling (positions rounded); AVX2 or SSE2 kernel by `use_avx2`. An angle equal to 0 gives a copy with
+    /// tags and flags; a NaN or infinite angle throws ov::exception; a FreeImage picture must hold 32-bit
+    /// pixels (the pixel accessor's assertion, on the calling thread). Times itself under its full signature.
+    /// Calling thread blocks while the row stripes run.
+    image_unified rotated(float degrees, bool bilinear) const;
+
+    /// Fills the polygon (closed from the last point to the first) by the even-odd rule, row by row: spans
+    /// from a crossing up to, not including, the next. With `alpha_only` (four-byte stores) only the alpha
+    /// byte takes the colour's. The number of pixels written. FreeImage pictures must hold 32-bit pixels (the
+    /// assertion "bpp_==4", before anything is drawn); a crossbreed QImage of another depth becomes ARGB32.
+    /// Calling thread; takes no lock.
+    int fill_polygon(const std::vector<QPoint>& points, const typename fill_pixel<Impl>::type& colour,
+                     bool alpha_only = false);
+    /// A one-pixel line in the colour, clipped to the picture. FreeImage pixels are written through the pixel
+    /// accessor (its assertion at the first pixel for other depths).
+    void draw_line(int x0, int y0, int x1, int y1, const typename fill_pixel<Impl>::type& colour);
+    /// A line of `width` with a soft edge (full up to hardness · width / 2 from the segment, none beyond
+    /// (1 − hardness / 2) · width; a hardness of 1 or more is a hard edge at width / 2), blended into the
+    /// pixels; narrower than 4 it also gets a one-pixel core in the plain colour. A join point other than
+    /// (0, 0) gives the segment from (x0, y0) to it a band of `join_width` and `join_hardness` (each negative:
+    /// this line's own) that pixels it covers at least as well are left to. Same depth rules as fill_polygon.
+    void draw_line_aa(int x0, int y0, int x1, int y1, const typename fill_pixel<Impl>::type& colour, float width,
+                      float hardness, int join_x, int join_y, float join_width, float join_hardness);
+    /// draw_line_aa from each point to the next (and from the last to the first when `closed`), without joins;
+    /// nothing for fewer than two points.
+    void draw_polyline(const std::vector<QPoint>& points, const typename fill_pixel<Impl>::type& colour, float width,
+                       float hardness, bool closed);
 
     /// Width in pixels, whatever the store.
     int pixel_width() const
