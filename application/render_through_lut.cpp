@@ -12,22 +12,32 @@
 namespace {
 
 // c0 + round(t/65536 · (c1 − c0)): the fraction and the product in single precision (an integer product would
-// differ once it passes 2²⁴), rounded half to even.
-int lerp(int c0, int c1, float t) { return c0 + int(std::lrintf(t * float(c1 - c0))); }
+// differ once it passes 2²⁴), rounded half to even. Adding and taking away 1.5·2²³ rounds a float below 2²² in
+// magnitude to a whole number, ties to even, as the vector members' conversion does.
+int lerp(int c0, int c1, float t)
+{
+    const float product = t * float(c1 - c0);
+    const float rounded = (product + 12582912.0f) - 12582912.0f;
+    return c0 + int(rounded);
+}
 
 } // namespace
 
 void render_through_lut_scalar(const render_job& job, ov::pixel_argb* out, int64_t first, int64_t count, int width)
 {
-    render_pixel::walk(job, out, first, count, width, [&job](int x, int y, const uint8_t* s) {
+    const render_pixel::finishing f = render_pixel::finishing_of(job);
+    const ov::pixel_argb16* const lut = job.lut;
+    const bool original = job.show_original;
+    render_pixel::walk(job, out, first, count, width, [lut, original, f](int x, int y, const uint8_t* s) {
         const int b = s[0], g = s[1], r = s[2];
         const uint32_t alpha = s[3];
-        if (job.show_original)
-            return render_pixel::finish(job, x, y, r * 257, g * 257, b * 257, alpha);
-        const render_pixel::axis ar = render_pixel::split(r), ag = render_pixel::split(g), ab = render_pixel::split(b);
-        const float tr = float(ar.fraction) / 65536.0f, tg = float(ag.fraction) / 65536.0f,
-                    tb = float(ab.fraction) / 65536.0f;
-        const ov::pixel_argb16* base = job.lut + ov::lut3d::index(ar.node, ag.node, ab.node);
+        if (original)
+            return render_pixel::finish(f, f.hatch ? render_pixel::hatched(x, y, r * 257, g * 257, b * 257)
+                                                   : uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16,
+                                        alpha);
+        const render_pixel::axis_table& axes = render_pixel::axes;
+        const float tr = axes.fraction[r], tg = axes.fraction[g], tb = axes.fraction[b];
+        const ov::pixel_argb16* base = lut + ov::lut3d::index(axes.node[r], axes.node[g], axes.node[b]);
         int result[3];
         // Blue along the four edges, red across the two faces, then green; channels R, G, B.
         for (int c = 0; c < 3; ++c) {
@@ -40,7 +50,10 @@ void render_through_lut_scalar(const render_job& job, ov::pixel_argb* out, int64
             const int face1 = lerp(edge(0, 1), edge(1, 1), tr);
             result[c] = lerp(face0, face1, tg);
         }
-        return render_pixel::finish(job, x, y, result[0], result[1], result[2], alpha);
+        return render_pixel::finish(f,
+                                    f.hatch ? render_pixel::hatched(x, y, result[0], result[1], result[2])
+                                            : render_pixel::colour_of(result[0], result[1], result[2]),
+                                    alpha);
     });
 }
 

@@ -33,25 +33,37 @@ inline __m256i edges(const ov::pixel_argb16* a, const ov::pixel_argb16* b, __m25
 
 void render_through_lut_avx2(const render_job& job, ov::pixel_argb* out, int64_t first, int64_t count, int width)
 {
-    render_pixel::walk(job, out, first, count, width, [&job](int x, int y, const uint8_t* s) {
+    const render_pixel::finishing f = render_pixel::finishing_of(job);
+    const ov::pixel_argb16* const lut = job.lut;
+    const bool original = job.show_original;
+    render_pixel::walk(job, out, first, count, width, [lut, original, f](int x, int y, const uint8_t* s) {
         const int b = s[0], g = s[1], r = s[2];
         const uint32_t alpha = s[3];
-        if (job.show_original)
-            return render_pixel::finish(job, x, y, r * 257, g * 257, b * 257, alpha);
-        const render_pixel::axis ar = render_pixel::split(r), ag = render_pixel::split(g), ab = render_pixel::split(b);
-        const float step = 1.0f / 65536.0f;
-        const __m256 tr = _mm256_set1_ps(float(ar.fraction) * step);
-        const __m128 tg = _mm_set1_ps(float(ag.fraction) * step);
-        const __m256 tb = _mm256_set1_ps(float(ab.fraction) * step);
-        const ov::pixel_argb16* base = job.lut + (ar.node * 289 + ag.node * 17 + ab.node);
+        if (original)
+            return render_pixel::finish(f, f.hatch ? render_pixel::hatched(x, y, r * 257, g * 257, b * 257)
+                                                   : uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16,
+                                        alpha);
+        const render_pixel::axis_table& axes = render_pixel::axes;
+        const __m256 tr = _mm256_set1_ps(axes.fraction[r]);
+        const __m128 tg = _mm_set1_ps(axes.fraction[g]);
+        const __m256 tb = _mm256_set1_ps(axes.fraction[b]);
+        const ov::pixel_argb16* base = lut + (axes.node[r] * 289 + axes.node[g] * 17 + axes.node[b]);
         // Lanes 0–3 hold green node g, lanes 4–7 node g + 1: the red step makes both faces at once.
         const __m256i near_red = edges(base, base + 17, tb);
         const __m256i far_red = edges(base + 289, base + 289 + 17, tb);
         const __m256i faces = lerp8(near_red, far_red, tr);
         const __m128i v = lerp4(_mm256_castsi256_si128(faces), _mm256_extracti128_si256(faces, 1), tg);
-        const int b16 = _mm_cvtsi128_si32(v);
-        const int g16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 1));
-        const int r16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 2));
-        return render_pixel::finish(job, x, y, r16, g16, b16, alpha);
+        if (f.hatch) {
+            // Lanes B, G, R, A.
+            const int b16 = _mm_cvtsi128_si32(v);
+            const int g16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 1));
+            const int r16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 2));
+            return render_pixel::finish(f, render_pixel::hatched(x, y, r16, g16, b16), alpha);
+        }
+        // floor(v/257) = (v·65281) >> 24 on the four lanes; the low three bytes are B, G, R.
+        const __m128i words = _mm_packus_epi32(v, v);
+        const __m128i bytes = _mm_srli_epi16(_mm_mulhi_epu16(words, _mm_set1_epi16(-255)), 8); // × 65281
+        const uint32_t colour = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes))) & 0x00FFFFFFu;
+        return render_pixel::finish(f, colour, alpha);
     });
 }

@@ -25,24 +25,37 @@ inline __m128i edge(const ov::pixel_argb16* e, __m128 tb)
 
 void render_through_lut_sse2(const render_job& job, ov::pixel_argb* out, int64_t first, int64_t count, int width)
 {
-    render_pixel::walk(job, out, first, count, width, [&job](int x, int y, const uint8_t* s) {
+    const render_pixel::finishing f = render_pixel::finishing_of(job);
+    const ov::pixel_argb16* const lut = job.lut;
+    const bool original = job.show_original;
+    render_pixel::walk(job, out, first, count, width, [lut, original, f](int x, int y, const uint8_t* s) {
         const int b = s[0], g = s[1], r = s[2];
         const uint32_t alpha = s[3];
-        if (job.show_original)
-            return render_pixel::finish(job, x, y, r * 257, g * 257, b * 257, alpha);
-        const render_pixel::axis ar = render_pixel::split(r), ag = render_pixel::split(g), ab = render_pixel::split(b);
-        const __m128 scale = _mm_set1_ps(1.0f / 65536.0f);
-        const __m128 tr = _mm_mul_ps(_mm_set1_ps(float(ar.fraction)), scale);
-        const __m128 tg = _mm_mul_ps(_mm_set1_ps(float(ag.fraction)), scale);
-        const __m128 tb = _mm_mul_ps(_mm_set1_ps(float(ab.fraction)), scale);
-        const ov::pixel_argb16* base = job.lut + (ar.node * 289 + ag.node * 17 + ab.node);
+        if (original)
+            return render_pixel::finish(f, f.hatch ? render_pixel::hatched(x, y, r * 257, g * 257, b * 257)
+                                                   : uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16,
+                                        alpha);
+        const render_pixel::axis_table& axes = render_pixel::axes;
+        const __m128 tr = _mm_set1_ps(axes.fraction[r]);
+        const __m128 tg = _mm_set1_ps(axes.fraction[g]);
+        const __m128 tb = _mm_set1_ps(axes.fraction[b]);
+        const ov::pixel_argb16* base = lut + (axes.node[r] * 289 + axes.node[g] * 17 + axes.node[b]);
         const __m128i face0 = lerp(edge(base, tb), edge(base + 289, tb), tr);
         const __m128i face1 = lerp(edge(base + 17, tb), edge(base + 289 + 17, tb), tr);
         const __m128i v = lerp(face0, face1, tg);
-        // Lanes B, G, R, A.
-        const int b16 = _mm_cvtsi128_si32(v);
-        const int g16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 1));
-        const int r16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 2));
-        return render_pixel::finish(job, x, y, r16, g16, b16, alpha);
+        if (f.hatch) {
+            // Lanes B, G, R, A.
+            const int b16 = _mm_cvtsi128_si32(v);
+            const int g16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 1));
+            const int r16 = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 2));
+            return render_pixel::finish(f, render_pixel::hatched(x, y, r16, g16, b16), alpha);
+        }
+        // floor(v/257) = (v·65281) >> 24 on the four lanes: to 16 bits (offset for the signed pack), the high
+        // half of the product, then 8 more bits; the low three bytes are B, G, R.
+        const __m128i offset = _mm_sub_epi32(v, _mm_set1_epi32(32768));
+        const __m128i words = _mm_add_epi16(_mm_packs_epi32(offset, offset), _mm_set1_epi16(-32768));
+        const __m128i bytes = _mm_srli_epi16(_mm_mulhi_epu16(words, _mm_set1_epi16(-255)), 8); // × 65281
+        const uint32_t colour = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes))) & 0x00FFFFFFu;
+        return render_pixel::finish(f, colour, alpha);
     });
 }

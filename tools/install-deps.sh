@@ -14,9 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tools the program and the tests talk to
   libimage-exiftool-perl xdg-utils
-  jq python3 python3-numpy liblcms2-utils imagemagick opencolorio-tools ffmpeg pngcheck qemu-user libraw-bin
-  # a real X server for the screenshot checks of the program's windows
-  xvfb
+  jq python3 python3-numpy liblcms2-utils imagemagick opencolorio-tools ffmpeg pngcheck xvfb qemu-user libraw-bin
   # a comma-decimal locale, for the tests that numbers stay locale-proof
   locales
   # fonts

@@ -261,6 +261,10 @@ TEST(render_through_lut, a_range_starting_mid_row_renders_only_its_pixels)
         EXPECT_EQ(part.front(), 0xDEADBEEF) << m.name;
         EXPECT_EQ(part.back(), 0xDEADBEEF) << m.name;
         EXPECT_TRUE(std::equal(part.begin() + 1, part.end() - 1, whole.begin() + 300)) << m.name;
+        // Shorter than a row: the columns are mapped pixel by pixel instead of once.
+        std::vector<uint32_t> short_part(100);
+        m.fn(job, reinterpret_cast<ov::pixel_argb*>(short_part.data()), 1000, 100, 256);
+        EXPECT_TRUE(std::equal(short_part.begin(), short_part.end(), whole.begin() + 1000)) << m.name;
     }
 }
 

@@ -64,3 +64,14 @@ TEST(icc_profile, adobe_rgb_resource_is_a_valid_profile)
     EXPECT_NEAR(x1 / (x1 + y1 + z1), 0.6484, 0.002);
     EXPECT_NEAR(y1 / (x1 + y1 + z1), 0.3309, 0.002);
 }
+
+TEST(icc_profile, info_of_other_kinds)
+{
+    cmsHPROFILE adobe = ov::load_adobe_rgb_profile();
+    ASSERT_NE(adobe, nullptr);
+    EXPECT_EQ(ov::icc_profile_info(adobe, cmsInfoCopyright), "No copyright, use freely");
+    EXPECT_EQ(ov::icc_profile_info(adobe, cmsInfoDescription), "AdobeRGB (1998) compatible");
+    EXPECT_EQ(ov::icc_profile_info(adobe, cmsInfoManufacturer), "");
+    EXPECT_EQ(ov::icc_profile_info(nullptr, cmsInfoCopyright), "");
+    cmsCloseProfile(adobe);
+}

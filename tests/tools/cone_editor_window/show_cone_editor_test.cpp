@@ -1,7 +1,8 @@
-// The cone editor in a real X window: the window program under an Xvfb of its own (the server picks a free
-// display), a screenshot of the whole screen taken with ImageMagick's import, checked at the places the
-// offscreen rendering tests pin. The screenshot stays in the build tree.
+// The cone editor in a real X window: the window program on an Xvfb of its own, a screenshot of the whole screen
+// taken with ImageMagick's import, checked at the places the offscreen rendering tests pin. The screenshot stays
+// in the build tree.
 #include "support/test_support.h"
+#include "support/xvfb_display.h"
 
 #include <QImage>
 #include <QProcess>
@@ -14,7 +15,7 @@ namespace {
 // A started process that is terminated (by its own handle) when the test leaves.
 class child {
 public:
-    child(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    child(const QString& program, const QStringList& args, const QProcessEnvironment& env)
     {
         process.setProcessEnvironment(env);
         process.start(program, args);
@@ -44,12 +45,9 @@ public:
 
 TEST(show_cone_editor, screenshot_of_the_editor_in_a_real_window)
 {
-    child server("Xvfb", {"-displayfd", "1", "-screen", "0", "640x600x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.process.waitForStarted(10000)) << "Xvfb is missing (tools/install-deps.sh installs it)";
-    bool number = false;
-    const int display = server.line(20000).toInt(&number);
-    ASSERT_TRUE(number) << "Xvfb gave no display number";
-    const QString name = ":" + QString::number(display);
+    const vexora_test::xvfb_display server(640, 600);
+    ASSERT_TRUE(server.ok()) << "Xvfb is missing (tools/install-deps.sh installs it)";
+    const QString name = QString::fromStdString(server.name());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", name);
