@@ -135,28 +135,6 @@ QImage mask(bool active, QColor colour)
     });
 }
 
-// An open eye; crossed out for a disabled point.
-QImage eye(bool crossed)
-{
-    return drawn(16, 14, [=](QPainter& p) {
-        const QColor colour = crossed ? dim_grey : QColor(Qt::white);
-        QPainterPath lid;
-        lid.moveTo(1, 7);
-        lid.quadTo(8, -1, 15, 7);
-        lid.quadTo(8, 15, 1, 7);
-        p.setPen(stroke(colour, 1.3));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(lid);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawEllipse(QPointF(8, 7), 2.6, 2.6);
-        if (crossed) {
-            p.setPen(stroke(QColor(200, 70, 60), 1.6));
-            p.drawLine(QPointF(2, 12.5), QPointF(14, 1.5));
-        }
-    });
-}
-
 QImage trash()
 {
     return drawn(14, 16, [](QPainter& p) {
@@ -230,8 +208,7 @@ std::vector<picture> cone_editor_pictures()
         {"images/auto_radius_all.png", [] { return auto_radius(true, Qt::white); }},
         {"images/icon_mask_inactive.png", [] { return mask(false, icon_grey); }},
         {"images/icon_mask_active.png", [] { return mask(true, Qt::white); }},
-        {"images/icon_eye_active.png", [] { return eye(false); }},
-        {"images/icon_eye_inactive.png", [] { return eye(true); }},
+        // The eye pictures are the image area's (image_view_pictures).
         {"gui/icons_round_buttons/trash.png", trash},
         {"images/icon_reset.png", reset_arrow},
         {"images/falloff_linear.png", [] { return falloff(linear_weight); }},
