@@ -110,7 +110,7 @@ TEST(fader, normal_reports_a_millisecond_later_unless_destroyed)
     paint(*f);
     EXPECT_TRUE(reported.empty());
     f->setValue(40);
-    // Waits for the report rather than a fixed time: a loaded machine may run the 1 ms timer late.
+    // A loaded machine may run the 1 ms timer much later; wait for it, not for a fixed time.
     QTest::qWaitFor([&] { return !reported.empty(); }, 5000);
     EXPECT_EQ(reported, std::vector<float>{40}); // the value when the timer fires
     f->setValue(50);
