@@ -9,7 +9,6 @@
 #include <QRectF>
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 
 namespace {
@@ -35,9 +34,7 @@ void render_through_lut_scalar(const render_job& job, ov::pixel_argb* out, int64
         const int b = s[0], g = s[1], r = s[2];
         const uint32_t alpha = s[3];
         if (original)
-            return render_pixel::finish(f, f.hatch ? render_pixel::hatched(x, y, r * 257, g * 257, b * 257)
-                                                   : uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16,
-                                        alpha);
+            return render_pixel::finish(f, render_pixel::unchanged(f, x, y, r, g, b), alpha);
         const render_pixel::axis_table& axes = render_pixel::axes;
         const float tr = axes.fraction[r], tg = axes.fraction[g], tb = axes.fraction[b];
         const ov::pixel_argb16* base = lut + ov::lut3d::index(axes.node[r], axes.node[g], axes.node[b]);
