@@ -38,7 +38,10 @@ void BM_scaled_bilinear_24_to_6_megapixels(benchmark::State& state)
     ov::erase_named_int("custom_core_count");
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
 }
-BENCHMARK(BM_scaled_bilinear_24_to_6_megapixels)->Apply(vexora_bench::worker_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_scaled_bilinear_24_to_6_megapixels)
+    ->Apply(vexora_bench::worker_counts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ImageMagick reads the raw pixels from a file and discards its result; its reading is part of its time.
 void BM_imagemagick_scale_24_to_6_megapixels(benchmark::State& state)

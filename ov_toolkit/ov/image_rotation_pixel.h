@@ -85,17 +85,22 @@ inline void rotated_pixel(const rotation_job& job, const rotation_frame& f, floa
     }
 }
 
-/// Columns `from` … width − 1 of result row y, one pixel at a time.
+/// Columns `from` up to, not including, `to` of result row y, one pixel at a time.
 template <int N>
-inline void rotated_row_tail(const rotation_job& job, const rotation_frame& f, int y, int from)
+inline void rotated_pixels(const rotation_job& job, const rotation_frame& f, int y, int from, int to)
 {
     const float dy = float(y) - f.cy;
     const float ys = dy * f.s;
     const float yc = dy * f.c;
     uint8_t* row = job.target + y * job.target_stride;
-    for (int x = from; x < job.width; ++x)
+    for (int x = from; x < to; ++x)
         rotated_pixel<N>(job, f, ys, yc, x, row + int64_t(x) * N);
 }
+
+/// Result columns are taken in blocks of this many, each over all rows of the stripe: a block's source pixels
+/// then stay in the cache from one row to the next, where a whole turned row would cross the source diagonally.
+/// A multiple of 8, so the blocks cut no vector step.
+constexpr int rotation_block = 64;
 
 } // namespace
 } // namespace ov
