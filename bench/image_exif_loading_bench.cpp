@@ -1,119 +1,24 @@
+#include "bench_support.h"
+
 #include "ov/exiftool.h"
 #include "ov/image_threaded_process.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
-constexpr int width = 6000;
-constexpr int height = 4000;
+using vexora_bench::ensure_application;
+using vexora_bench::files;
+using vexora_bench::load_files;
+using vexora_bench::quiet_output;
 
-// The ExifTool bridge needs an application object and its thread; both are made on first use and the bridge
-// is stopped before the application object goes at exit.
-void ensure_application()
-{
-    static int argc = 1;
-    static char name[] = "vexora_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = [] {
-        auto* created = new QCoreApplication(argc, argv);
-        std::atexit([] { ov::exiftool::shutdown(); });
-        return created;
-    }();
-    (void)app;
-}
-
-// exiftool run directly, without a shell; true when it succeeded.
-bool run_exiftool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    std::vector<std::string> all = {"exiftool"};
-    all.insert(all.end(), args.begin(), args.end());
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "exiftool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A 24-megapixel camera-like JPEG and a 16-bit TIFF, each also as a copy whose Orientation asks for a
-// quarter turn; made once in a temporary folder that lives as long as the process.
-struct load_files {
-    QTemporaryDir folder;
-    std::string jpeg, jpeg_turned, tiff16, tiff16_turned;
-
-    load_files()
-    {
-        const std::string dir = folder.path().toStdString();
-        jpeg = dir + "/camera.jpg";
-        tiff16 = dir + "/scan16.tif";
-        jpeg_turned = dir + "/camera_turned.jpg";
-        tiff16_turned = dir + "/scan16_turned.tif";
-
-        FIBITMAP* rgb8 = FreeImage_Allocate(width, height, 24);
-        FIBITMAP* rgb16 = FreeImage_AllocateT(FIT_RGB16, width, height, 48);
-        for (int y = 0; y < height; ++y) {
-            BYTE* line = FreeImage_GetScanLine(rgb8, y);
-            auto* words = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(rgb16, y));
-            for (int x = 0; x < width; ++x) {
-                line[3 * x + FI_RGBA_RED] = BYTE(x * 255 / width);
-                line[3 * x + FI_RGBA_GREEN] = BYTE(y * 255 / height);
-                line[3 * x + FI_RGBA_BLUE] = BYTE((x ^ y) & 0xFF);
-                words[x] = {WORD(x * 65535 / width), WORD(y * 65535 / height), WORD((x * 7 + y * 13) & 0xFFFF)};
-            }
-        }
-        FreeImage_Save(FIF_JPEG, rgb8, jpeg.c_str(), 90);
-        FreeImage_Save(FIF_TIFF, rgb16, tiff16.c_str(), TIFF_NONE);
-        FreeImage_Unload(rgb8);
-        FreeImage_Unload(rgb16);
-        run_exiftool({"-q", "-Orientation#=6", "-o", jpeg_turned, jpeg});
-        run_exiftool({"-q", "-Orientation#=6", "-o", tiff16_turned, tiff16});
-    }
-};
-
-const load_files& files()
-{
-    ov::freeimage_init();
-    static const load_files made;
-    return made;
-}
-
-class quiet_output {
-public:
-    quiet_output() : out(std::cout.rdbuf(sink.rdbuf())), err(std::cerr.rdbuf(sink.rdbuf())) {}
-    ~quiet_output()
-    {
-        std::cout.rdbuf(out);
-        std::cerr.rdbuf(err);
-    }
-
-private:
-    std::ostringstream sink;
-    std::streambuf* out;
-    std::streambuf* err;
-};
+constexpr int width = vexora_bench::picture_width;
+constexpr int height = vexora_bench::picture_height;
 
 // Resident memory in MiB: the current figure, or the highest since the last reset_peak().
 double resident_mib(const char* field)

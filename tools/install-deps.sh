@@ -15,6 +15,8 @@ packages=(
   # tools the program and the tests talk to
   libimage-exiftool-perl xdg-utils
   jq python3 python3-numpy liblcms2-utils imagemagick opencolorio-tools ffmpeg pngcheck xvfb qemu-user libraw-bin
+  # the program under a real X server (xvfb above), driven and photographed as a person would use it
+  xdotool xclip
   # a comma-decimal locale, for the tests that numbers stay locale-proof
   locales
   # fonts

@@ -28,11 +28,33 @@ QPoint rounded(const QPointF& position)
     return position.toPoint();
 }
 
+// Qt tiles an opaque texture without alpha several times faster than one in straight ARGB, and a premultiplied one
+// still faster than straight; the tile is converted once for as long as it stays the same picture.
+QBrush texture_brush(const QImage& texture)
+{
+    static qint64 converted_key = 0;
+    static QBrush converted;
+    if (texture.isNull())
+        return QBrush(texture);
+    if (texture.cacheKey() != converted_key) {
+        QImage argb = texture.convertToFormat(QImage::Format_ARGB32);
+        bool opaque = true;
+        for (int y = 0; y < argb.height() && opaque; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width() && opaque; ++x)
+                opaque = qAlpha(line[x]) == 255;
+        }
+        converted = QBrush(argb.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied));
+        converted_key = texture.cacheKey();
+    }
+    return converted;
+}
+
 QBrush background_brush(uint8_t mode, const QImage& texture)
 {
     switch (mode) {
     case 0:
-        return QBrush(texture);
+        return texture_brush(texture);
     case 1:
         return QBrush(QColor(255, 255, 255, 255));
     case 2:
@@ -131,13 +153,15 @@ void graphics_view::mouseReleaseEvent(QMouseEvent* event)
 
 void graphics_view::mouseMoveEvent(QMouseEvent* event)
 {
+    const QRect box_before = magnifier_box();
     cursor_prev2 = cursor_prev;
     cursor_prev = cursor_now;
     cursor_now = cursor_position();
     const QPoint patch_centre = viewport()->mapFrom(this, cursor_now);
     magnifier_patch = viewport()->grab(QRect(patch_centre - QPoint(2, 2), QSize(5, 5)));
+    // Only the box moves: repainting where it was and where it goes spares a whole frame per mouse move.
     if (show_magnifier)
-        update();
+        viewport()->update(QRegion(box_before) + magnifier_box());
 
     const QPoint position = rounded(event->localPos());
     if (key_state::space_down()) {
@@ -158,7 +182,8 @@ void graphics_view::mouseMoveEvent(QMouseEvent* event)
         }
         if (on_space_drag)
             on_space_drag(ix, iy);
-        update();
+        // The viewport paints itself over the view: updating the view alone would not reach it.
+        viewport()->update();
         return;
     }
 
@@ -226,7 +251,7 @@ void graphics_view::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     // The pointer is outside now, so the repaint leaves the magnifier out.
     cursor_now = cursor_position();
-    update();
+    viewport()->update();
 }
 
 void graphics_view::paintEvent(QPaintEvent* event)
@@ -248,20 +273,30 @@ void graphics_view::paintEvent(QPaintEvent* event)
         QPainter painter(viewport());
         paint_after(painter);
     }
-    paint_magnifier();
+    paint_magnifier(event->region());
     if (navigation != nullptr)
         navigation->update();
 }
 
-void graphics_view::paint_magnifier()
+QRect graphics_view::magnifier_box() const
 {
     const int x = cursor_now.x();
     const int y = cursor_now.y();
     if (!show_magnifier || x < 0 || x > width() || y < 0 || y > height())
-        return;
+        return QRect();
+    // Near the right or bottom edge the box flips to the upper left of the cursor.
     const QPoint at = viewport()->mapFrom(this, cursor_now);
-    const int bx = at.x() + (x + 10 < width() - 99 ? 10 : -90);
-    const int by = at.y() + (y + 10 < height() - 99 ? 10 : -90);
+    return QRect(at.x() + (x + 10 < width() - 99 ? 10 : -90), at.y() + (y + 10 < height() - 99 ? 10 : -90), 74, 74);
+}
+
+void graphics_view::paint_magnifier(const QRegion& region)
+{
+    const QRect box = magnifier_box();
+    // The grabs for the colour under the mouse and the patch paint small pieces away from the box.
+    if (box.isNull() || !region.intersects(box))
+        return;
+    const int bx = box.x();
+    const int by = box.y();
 
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);

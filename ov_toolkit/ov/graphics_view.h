@@ -80,7 +80,9 @@ protected:
 private:
     QPoint cursor_position() const;
     void read_color_under_mouse(QPoint position);
-    void paint_magnifier();
+    /// The magnifier's box in viewport coordinates; null when it is not drawn.
+    QRect magnifier_box() const;
+    void paint_magnifier(const QRegion& region);
 };
 
 /// The one item of the image scene: `background` stretched over the image's rectangle, then `image` at its

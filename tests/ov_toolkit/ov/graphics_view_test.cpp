@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -351,15 +352,36 @@ TEST(graphics_view, magnifier_box_ring_patch_and_grid)
         EXPECT_EQ(shot.pixel(bx - 2, by + 37), qRgb(0, 200, 0)) << "outside the box";
     }
 
-    // A cursor outside the view draws no box, and leaving the view erases it.
+    // A cursor outside the view draws no box.
     v.view.cursor_now = QPoint(-5, 30);
     const QImage outside = v.port()->grab().toImage();
     EXPECT_EQ(outside.pixel(5, 41), qRgb(0, 200, 0));
-    v.view.cursor_now = QPoint(40, 30);
+}
+
+TEST(graphics_view, magnifier_follows_the_mouse_on_screen)
+{
+    view_on_picture v(solid(800, 600, qRgb(0, 200, 0)));
+    v.view.get_magnifier_pixmap = [] {
+        QPixmap red(5, 5);
+        red.fill(QColor(255, 0, 0));
+        return red;
+    };
+    v.view.show_magnifier = true;
+    QScreen* screen = v.view.screen();
+    auto on_screen = [&](QPoint at) {
+        QCoreApplication::processEvents();
+        return screen->grabWindow(v.view.window()->winId()).toImage().pixel(v.port()->mapTo(v.view.window(), at));
+    };
+    send_mouse(v.port(), QEvent::MouseMove, QPoint(20, 20), Qt::NoButton);
+    EXPECT_EQ(on_screen(QPoint(20 + 10 + 5, 20 + 10 + 5)), qRgb(255, 0, 0));
+    send_mouse(v.port(), QEvent::MouseMove, QPoint(150, 90), Qt::NoButton);
+    EXPECT_EQ(on_screen(QPoint(150 + 10 + 5, 90 + 10 + 5)), qRgb(255, 0, 0));
+    EXPECT_EQ(on_screen(QPoint(20 + 10 + 5, 20 + 10 + 5)), qRgb(0, 200, 0)) << "the old box is gone";
+    // Leaving the view erases it.
     QCursor::setPos(v.view.mapToGlobal(QPoint(-20, -20)));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&v.view, &leave);
-    EXPECT_EQ(v.pixel(QPoint(51, 77)), qRgb(0, 200, 0));
+    EXPECT_EQ(on_screen(QPoint(150 + 10 + 5, 90 + 10 + 5)), qRgb(0, 200, 0));
 }
 
 TEST(graphics_view, magnifier_shows_its_own_grab_without_a_source)
@@ -509,6 +531,17 @@ TEST(graphics_view_navigation, thumbnail_follows_the_scene_aspect)
         thumbnail.grab();
         EXPECT_EQ(thumbnail.size(), s.thumbnail);
     }
+}
+
+TEST(graphics_view_navigation, a_destroyed_thumbnail_is_no_longer_repainted)
+{
+    view_on_picture v(position_picture(100, 100));
+    {
+        ov::graphics_view_navigation thumbnail(&v.view, true);
+        ASSERT_EQ(v.view.navigation, &thumbnail);
+    }
+    EXPECT_EQ(v.view.navigation, nullptr);
+    v.port()->grab();
 }
 
 TEST(graphics_view_navigation, press_and_drag_recentre_the_main_view)
