@@ -66,7 +66,7 @@ struct box_counter {
     ~box_counter() { ov::message_box::responder = nullptr; }
 };
 
-struct window_fixture : testing::Test {
+struct main_window_shown : testing::Test {
     std::unique_ptr<MainWindow> window;
     box_counter boxes;
 
@@ -78,11 +78,15 @@ struct window_fixture : testing::Test {
         QApplication::processEvents();
     }
 
+    // Opens the picture as a PNG file, as a user would.
     void show_picture(const QImage& image)
     {
+        const QString file = QString::fromStdString(vexora_test::make_temp_dir("picture")) + "/picture.png";
+        ASSERT_TRUE(image.save(file));
         vexora_test::capture_stream out(std::cout);
         vexora_test::capture_stream err(std::cerr);
-        window->image_area->set_image(image);
+        window->image_area->load_file(file);
+        ASSERT_TRUE(window->image_area->loaded_image.is_valid());
         QApplication::processEvents();
     }
 
@@ -139,7 +143,7 @@ TEST(main_window, application_events_reach_only_a_visible_window)
     EXPECT_EQ(w.seen, 1);
 }
 
-TEST_F(window_fixture, construction_sets_the_window_up)
+TEST_F(main_window_shown, construction_sets_the_window_up)
 {
     EXPECT_EQ(main_window_instance, window.get());
     EXPECT_EQ(window->minimumSize(), QSize(1000, 550));
@@ -165,7 +169,7 @@ TEST_F(window_fixture, construction_sets_the_window_up)
     EXPECT_EQ(main_window_instance, nullptr);
 }
 
-TEST_F(window_fixture, layout_places_the_view_beside_a_fixed_column)
+TEST_F(main_window_shown, layout_places_the_view_beside_a_fixed_column)
 {
     window->resize(1000, 700);
     QApplication::processEvents();
@@ -179,7 +183,7 @@ TEST_F(window_fixture, layout_places_the_view_beside_a_fixed_column)
     EXPECT_TRUE(window->hatching_button->isCheckable());
     EXPECT_EQ(window->hatching_button->size(), QSize(23, 22));
     EXPECT_EQ(window->hatching_button->toolTip().count('\n'), 1);
-    EXPECT_EQ(window->hatching_button->parentWidget(), window->image_area->view_widget);
+    EXPECT_TRUE(window->image_area->view_widget->isAncestorOf(window->hatching_button));
 
     // The top bar's buttons, told by their tooltips: sizes as pinned.
     struct row {
@@ -207,7 +211,7 @@ TEST_F(window_fixture, layout_places_the_view_beside_a_fixed_column)
 
 // With the identity look and no screen profile the view shows the picture's own colours; hatching stripes the
 // clipped quarters and leaves the plain one alone; the histogram counts the picture.
-TEST_F(window_fixture, the_view_shows_the_picture_through_the_look)
+TEST_F(main_window_shown, the_view_shows_the_picture_through_the_look)
 {
     show_picture(quarters(64, 48));
     const ov::image_unified<ov::image_crossbreed>& shown = window->image_area->view_image;
@@ -255,7 +259,7 @@ TEST_F(window_fixture, the_view_shows_the_picture_through_the_look)
 
 // A paint with the view's transform unchanged does not render again (the transform is remembered after every
 // comparison); a new zoom does.
-TEST_F(window_fixture, painting_renders_again_only_for_a_new_transform)
+TEST_F(main_window_shown, painting_renders_again_only_for_a_new_transform)
 {
     show_picture(quarters(64, 48));
     QGraphicsView* view = window->image_area->view_widget->view;
@@ -280,11 +284,11 @@ TEST_F(window_fixture, painting_renders_again_only_for_a_new_transform)
 
 // A new screen profile replaces the old one, maps the display table and so the view; a move back to a screen
 // without profile shows the picture's colours again.
-TEST_F(window_fixture, a_screen_profile_change_maps_the_view)
+TEST_F(main_window_shown, a_screen_profile_change_maps_the_view)
 {
     show_picture(quarters(64, 48));
-    QGraphicsView* view = window->image_area->view_widget->view;
-    const QPoint centre(view->viewport()->width() / 4, view->viewport()->height() * 3 / 4);
+    // In the (0, 128, 255) quarter, a colour the AdobeRGB screen shows otherwise.
+    const QPoint centre = window->image_area->view_widget->view->mapFromScene(QPointF(48.5, 12.5));
     const QRgb own = window->image_area->display_image.pixel(source_at(centre));
     ASSERT_EQ(shown_at(centre), own);
 
@@ -309,7 +313,7 @@ TEST_F(window_fixture, a_screen_profile_change_maps_the_view)
 
 // The first argument is opened and logged; a missing file, a folder or a file that is no image gives the
 // loader's report and an empty view; a name beyond ASCII opens like any other.
-TEST_F(window_fixture, command_line_images)
+TEST_F(main_window_shown, command_line_images)
 {
     {
         vexora_test::capture_stream out(std::cout);
@@ -343,7 +347,7 @@ TEST_F(window_fixture, command_line_images)
     EXPECT_NE(out.text().find("args[0]: " + name.toStdString() + " \n"), std::string::npos);
 }
 
-TEST_F(window_fixture, z_switches_between_one_to_one_and_fit)
+TEST_F(main_window_shown, z_switches_between_one_to_one_and_fit)
 {
     show_picture(quarters(3000, 2000));
     auto* box = window->navigator->zoom_box;
