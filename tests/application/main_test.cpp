@@ -5,20 +5,22 @@
 #include "support/test_support.h"
 #include "support/xvfb_display.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cmath>
-#include <functional>
-#include <map>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -51,9 +53,10 @@ std::string sample_path()
     return vexora_test::source_dir() + "/resources/samples/sample.jpg";
 }
 
-// The running program, ended when the object goes.
+// The running program, ended when the object goes; what it writes goes to a file.
 struct program {
     QProcess process;
+    QString log = QString::fromStdString(vexora_test::make_temp_dir("log")) + "/vexora.log";
 
     explicit program(const std::string& display)
     {
@@ -62,8 +65,8 @@ struct program {
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(log);
         process.start(QString::fromStdString(vexora_test::binary_dir() + "/application/Vexora"),
                       {QString::fromStdString(sample_path())});
     }
@@ -200,9 +203,9 @@ ov::image_freeimage decoded_sample()
     return image;
 }
 
-// Starts the program, waits for its window and for the sample to be shown as expected; the last screenshot's
-// failures when it never is.
-void run_and_check(const vexora_test::xvfb_display& x, const expectation& expected)
+// Starts the program, waits for its window and for the sample to be shown as expected (the last screenshot's
+// failures when it never is); what the program wrote goes to `log`.
+void run_and_check(const vexora_test::xvfb_display& x, const expectation& expected, std::string* log = nullptr)
 {
     const ov::image_freeimage decoded = decoded_sample();
     ASSERT_TRUE(decoded.is_valid());
@@ -230,6 +233,11 @@ void run_and_check(const vexora_test::xvfb_display& x, const expectation& expect
     }
     EXPECT_EQ(failures, "");
     EXPECT_EQ(vexora.process.state(), QProcess::Running);
+    if (log != nullptr) {
+        QFile written(vexora.log);
+        written.open(QIODevice::ReadOnly);
+        *log = written.readAll().toStdString();
+    }
 }
 
 void set_root_property(const std::string& display, const std::string& name, const QByteArray& bytes)
@@ -287,4 +295,43 @@ TEST(vexora_program, an_adobe_rgb_screen_maps_the_patches)
         return m;
     };
     run_and_check(x, through_transicc);
+}
+
+// A screen profile that does not serve is noted in the log and the window shows the sample as without one: a
+// garbage property, a grey profile (no transform from the sample's RGB), a setting naming no file.
+TEST(vexora_program, a_screen_profile_that_does_not_serve_leaves_the_colours_unmapped)
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(grey, nullptr, &size);
+    QByteArray grey_bytes(int(size), '\0');
+    cmsSaveProfileToMem(grey, grey_bytes.data(), &size);
+    cmsCloseProfile(grey);
+
+    struct row {
+        const char* name;
+        QByteArray atom;      // the root window's _ICC_PROFILE, none when empty
+        const char* setting;  // "monitor_profile_path", none when null
+        const char* logged;
+    } rows[] = {
+        {"garbage atom", QByteArray(700, '\x5a'), nullptr, "cmsOpenProfileFromFile failed"},
+        {"grey profile", grey_bytes, nullptr, "apply_icc_profile No icc_profile_transform"},
+        {"setting naming no file", QByteArray(), "/nowhere/screen.icc", "cmsOpenProfileFromFile failed"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        if (!r.atom.isEmpty())
+            set_root_property(x.name(), "_ICC_PROFILE", r.atom);
+        const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
+        QDir().mkpath(QString::fromStdString(config));
+        std::ofstream(config + "/Vexora.conf")
+            << (r.setting != nullptr ? std::string("[General]\nmonitor_profile_path=") + r.setting + "\n" : "");
+        std::string log;
+        run_and_check(x, [](QRgb c) { return c; }, &log);
+        EXPECT_NE(log.find(r.logged), std::string::npos) << log.substr(0, 2000);
+    }
 }
