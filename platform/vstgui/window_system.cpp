@@ -1,6 +1,7 @@
 #include "vstgui/window_system.h"
 
 #include "vstgui/headless_window_system.h"
+#include "vstgui/xcb_window_system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +13,6 @@
 #include <unistd.h>
 
 namespace window_system {
-
-// Made in xcb_window_system.cpp; null when no X server answers.
-std::shared_ptr<backend> make_xcb_backend(const char* display);
 
 namespace {
 

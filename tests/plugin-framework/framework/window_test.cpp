@@ -1,9 +1,13 @@
 #include "framework/window.h"
 
+#include "support/test_environment.h"
+#include "support/xvfb_display.h"
 #include "vstgui/headless_window_system.h"
+#include "vstgui/xcb_window_system.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 
 namespace {
@@ -121,6 +125,42 @@ TEST(window, without_a_display_the_window_has_no_handles)
     window->destroy();
     window->begin_modal();
     window->end_modal();
+    window_system::reset();
+}
+
+// On a real X server (no window manager, so no frame around the client area): what xwininfo reports.
+TEST(window, on_an_x_server_the_client_area_is_exact_and_centred)
+{
+    vexora_test::xvfb_display server(1920, 1080);
+    ASSERT_TRUE(server.ok()) << "Xvfb does not start";
+    vexora_test::scoped_env display_env("DISPLAY", server.name());
+    auto display = window_system::make_xcb_backend(server.name().c_str());
+    ASSERT_NE(display, nullptr);
+    window_system::install(display);
+    auto window = ov1::window_class::instance("ov_icon").create({1728, 923}, "Vexora", nullptr);
+    ASSERT_NE(window->handle(), nullptr);
+    EXPECT_TRUE(window->is_alive());
+    window_system::pump();
+
+    std::string info;
+    ASSERT_EQ(vexora_test::run_program({"xwininfo", "-id", std::to_string(window_system::x_window_of(*display,
+                                                                                                   window->handle()))},
+                                       &info),
+              0);
+    auto field = [&](const std::string& name) {
+        std::smatch m;
+        return std::regex_search(info, m, std::regex(name + ":\\s+(-?\\d+)")) ? std::stoi(m[1]) : -1;
+    };
+    EXPECT_EQ(field("Width"), 1728) << info;
+    EXPECT_EQ(field("Height"), 923);
+    EXPECT_EQ(field("Absolute upper-left X"), (1920 - 1728) / 2);
+    EXPECT_EQ(field("Absolute upper-left Y"), (1080 - 923) / 2);
+    EXPECT_NE(info.find("\"Vexora\""), std::string::npos) << "the title";
+    EXPECT_NE(info.find("IsViewable"), std::string::npos);
+
+    window->destroy();
+    EXPECT_FALSE(window->is_alive());
+    window.reset();
     window_system::reset();
 }
 
