@@ -13,7 +13,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("orvane.example"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("orvane.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexora"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.4.0"));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);

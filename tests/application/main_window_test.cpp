@@ -2,6 +2,7 @@
 
 #include "ov/button_dark.h"
 #include "ov/controls.h"
+#include "ov/fader.h"
 #include "ov/histogram.h"
 #include "ov/language.h"
 #include "ov/message_box.h"
@@ -359,6 +360,36 @@ TEST_F(main_window_shown, z_switches_between_one_to_one_and_fit)
     window->toggle_zoom();
     QApplication::processEvents();
     EXPECT_NE(box->currentText(), "100%");
+}
+
+// The look is calculated from whatever global controls the window holds: none reads as all at 0 (the identity
+// here), set ones as their positions and switches.
+TEST_F(main_window_shown, calc_lut_reads_the_global_controls)
+{
+    vexora_test::capture_stream out(std::cout);
+    window->calc_lut(false);
+    ov::lut3d expected;
+    expected.set_identity();
+    EXPECT_EQ(window->working_lut.lattice, expected.lattice);
+
+    ov::fader_normal chroma(-1000, 1000, -400, false, true), luminance(-12500, 12500, 1000, false, true);
+    ov::fader_normal protect(0, 100, 60, false, false);
+    ov::checkbox x8("x8", nullptr, true);
+    window->chroma_fader = &chroma;
+    window->luminance_fader = &luminance;
+    window->protect_fader = &protect;
+    window->luminance_x8 = &x8;
+    window->calc_lut(false);
+    const look_settings settings = window->current_look_settings();
+    EXPECT_EQ(settings.chroma, -400);
+    EXPECT_EQ(settings.luminance, 1000);
+    EXPECT_EQ(settings.protect, 60);
+    EXPECT_TRUE(settings.luminance_x8);
+    EXPECT_FALSE(settings.chroma_x8);
+    calc_lut_stages(expected, settings);
+    EXPECT_EQ(window->working_lut.lattice, expected.lattice);
+    window->chroma_fader = window->luminance_fader = window->protect_fader = nullptr;
+    window->luminance_x8 = nullptr;
 }
 
 // The histogram panel: nothing without a mean count (also for NaN bins); bins at 1 fill the whole box and put
