@@ -27,6 +27,9 @@ std::vector<picture> widget_pictures();
 /// The image view's pictures (background texture, image area icons, navigator pictures).
 std::vector<picture> image_view_pictures();
 
+/// The main window's pictures (program icon and logos, header strip, top bar and hatching icons, pipette cursor).
+std::vector<picture> main_window_pictures();
+
 /// A transparent ARGB32 picture of the given size.
 QImage canvas(int width, int height);
 
@@ -42,5 +45,8 @@ QImage film_strip(int frames, int pitch, QRect frame, bool horizontal,
 /// A border image for "border-image: url(...) 3 stretch": a square of `size` with a one-pixel `edge`, a
 /// one-pixel inner `bevel` line and `fill` inside; `topless` leaves the top edge open.
 QImage frame_picture(int size, QColor edge, QColor bevel, QColor fill, bool topless = false);
+
+/// The program's mark: two cones meeting at a hue ring, centred on `c`, ring radius `r`.
+void bicone(QPainter& p, QPointF c, double r);
 
 } // namespace artwork
