@@ -81,7 +81,9 @@ console_capture::~console_capture()
     if (--shared().users > 0)
         return;
     for (auto [stream, buffer] : {std::pair{&std::cout, &cout_buffer()}, std::pair{&std::cerr, &cerr_buffer()}}) {
-        stream->rdbuf(buffer->saved);
+        // A stream someone else has pointed elsewhere meanwhile is left alone.
+        if (stream->rdbuf() == buffer)
+            stream->rdbuf(buffer->saved);
         buffer->capturing = false;
     }
     shared().text.clear();
