@@ -13,7 +13,7 @@ namespace {
 
 std::vector<preset_point> points(int count)
 {
-    std::vector<preset_point> result(size_t(count));
+    std::vector<preset_point> result(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         preset_point& p = result[size_t(i)];
         p.source_r = uint16_t(i * 1237);

@@ -22,3 +22,19 @@ function(vexora_plugin_module target)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
 endfunction()
+
+# Embeds files (PNG pictures) into a target as the editor kit's named resources, e.g.
+#   vexora_embed_resources(vexora_aex FILES ${CMAKE_BINARY_DIR}/art/cone.png ...)
+# The files may be made by the build (name their targets in DEPENDS); each is found by its file name.
+set(VEXORA_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_resources.cmake)
+function(vexora_embed_resources target)
+  cmake_parse_arguments(ARG "" "" "FILES;DEPENDS" ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  # A list would split into several command arguments.
+  string(REPLACE ";" "|" files "${ARG_FILES}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} "-DFILES=${files}" -P ${VEXORA_EMBED_SCRIPT}
+    DEPENDS ${ARG_FILES} ${VEXORA_EMBED_SCRIPT} ${ARG_DEPENDS}
+    COMMENT "Embedding the resources of ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -10,11 +10,12 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libfreeimage-dev libraw-dev liblcms2-dev rapidjson-dev libfmt-dev
   libcairo2-dev libpango1.0-dev libpng-dev libxcb1-dev libx11-dev
+  libxcb-randr0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # tools the program and the tests talk to
   libimage-exiftool-perl xdg-utils
-  jq python3 python3-numpy liblcms2-utils imagemagick opencolorio-tools ffmpeg pngcheck xvfb qemu-user libraw-bin
+  jq python3 python3-numpy liblcms2-utils imagemagick opencolorio-tools ffmpeg pngcheck xvfb x11-utils qemu-user libraw-bin
   # the program under a real X server (xvfb above), driven and photographed as a person would use it
   xdotool xclip
   # a comma-decimal locale, for the tests that numbers stay locale-proof

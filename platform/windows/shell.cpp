@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -89,6 +90,14 @@ std::string application_data_folder()
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return make_private_folders(folder) ? folder : std::string();
+}
+
+void* module_base_of(const void* address)
+{
+    Dl_info info;
+    if (address == nullptr || dladdr(address, &info) == 0)
+        return nullptr;
+    return info.dli_fbase;
 }
 
 } // namespace windows_shell

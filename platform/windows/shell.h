@@ -2,8 +2,8 @@
 
 #include <string>
 
-// The shell services the plug-ins ask of Windows: opening an address with the desktop's handler and the per-user
-// application-data folder.
+// The shell services the plug-ins ask of Windows: opening an address with the desktop's handler, the per-user
+// application-data folder, and which module holds some code.
 namespace windows_shell {
 
 /// Opens `target` (a URL) with the desktop's handler: runs the first `xdg-open` on PATH with `target` as its one
@@ -14,5 +14,8 @@ void open_with_desktop(const std::string& target);
 /// The per-user data folder: $XDG_DATA_HOME when it is absolute, else $HOME/.local/share; made (mode 0700, with
 /// its parents) when missing. Empty when neither variable is set or the folder cannot be made.
 std::string application_data_folder();
+
+/// The base address of the loaded shared object (or program) that holds `address`; null when none does.
+void* module_base_of(const void* address);
 
 } // namespace windows_shell

@@ -1,6 +1,12 @@
 #include "framework/utils.h"
 
+#include "vstgui/dialogs.h"
+#include "vstgui/window_system.h"
 #include "windows/shell.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include <cerrno>
 #include <dirent.h>
@@ -8,6 +14,48 @@
 #include <sys/stat.h>
 
 namespace ov1 {
+namespace {
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF (what the system's conversion to UTF-16 refuses).
+bool valid_utf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
 
 std::string iutils::localize(int language, const std::string& text)
 {
@@ -47,11 +95,17 @@ std::string iutils::localize(int language, const std::string& text)
     return result;
 }
 
-bool cutils_win32::message_box(native_window, const std::string& caption, const std::string& text,
+bool cutils_win32::message_box(native_window owner, const std::string& caption, const std::string& text,
                                const std::string& no_text)
 {
+    // A question that cannot be asked must not count as "OK": only a plain notice answers true unseen.
+    const bool unseen_answer = no_text.empty();
+    if (!valid_utf8(caption) || !valid_utf8(text) || !valid_utf8(no_text))
+        return unseen_answer;
+    if (const std::optional<bool> answer = VSTGUI::dialogs::message_box(owner, caption, text, no_text))
+        return *answer;
     std::cerr << caption << ": " << text << '\n';
-    return no_text.empty();
+    return unseen_answer;
 }
 
 void cutils_win32::open_url(const std::string& url)
@@ -70,10 +124,31 @@ const std::string& cutils_win32::path_separator()
     return separator;
 }
 
-void cutils_win32::get_monitor_size(native_window, int32_t& width, int32_t& height)
+void cutils_win32::get_monitor_size(native_window window, int32_t& width, int32_t& height)
 {
     width = 0;
     height = 0;
+    window_system::backend* b = window_system::current();
+    if (b == nullptr)
+        return;
+    const auto monitors = b->monitors();
+    if (monitors.empty())
+        return;
+    window_system::pixel_rect chosen = monitors.front();
+    if (window != nullptr && b->is_window(window)) {
+        const window_system::pixel_rect r = b->window_rect(window);
+        int64_t best = 0;
+        for (const auto& m : monitors) {
+            const int64_t w = std::max(0, std::min(r.right, m.right) - std::max(r.left, m.left));
+            const int64_t h = std::max(0, std::min(r.bottom, m.bottom) - std::max(r.top, m.top));
+            if (w * h > best) {
+                best = w * h;
+                chosen = m;
+            }
+        }
+    }
+    width = chosen.width();
+    height = chosen.height();
 }
 
 std::string cutils_win32::get_app_data_folder()
@@ -122,9 +197,23 @@ bool cutils_win32::list_directory(const std::string& path, std::vector<std::stri
     return ended_cleanly;
 }
 
+double dpi_scale_step(double x)
+{
+    for (double step : {1.0, 1.25, 1.5, 2.0})
+        if (!(x > step))
+            return step;
+    return std::isfinite(x) ? std::floor(4 * x) / 4 : 1.0;
+}
+
 double cutils_win32::get_dpi_scale()
 {
-    return 1.0;
+    window_system::backend* b = window_system::current();
+    if (b == nullptr || !b->dpi_aware())
+        return 1.0;
+    const auto dpi = b->logical_dpi();
+    if (!dpi)
+        return 1.0;
+    return dpi_scale_step((dpi->first + dpi->second) * 0.5 / 96);
 }
 
 iutils& utils()

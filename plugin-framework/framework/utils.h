@@ -48,8 +48,9 @@ protected:
 /// The utilities object of this module.
 class cutils_win32 final : public iutils {
 public:
-    /// Until the window backend exists there is no display: a notice is written to std::cerr and answers true,
-    /// a question answers false.
+    /// Drawn by the editor kit (scripted in the headless display). A caption, text or no-button text that is
+    /// not UTF-8, or no display: nothing is shown (a line on std::cerr instead); a notice answers true, a
+    /// question false.
     bool message_box(native_window owner, const std::string& caption, const std::string& text,
                      const std::string& no_text) override;
     /// Runs xdg-open with the URL as its one argument (no shell) and reaps it.
@@ -57,15 +58,21 @@ public:
     bool create_directory(const std::string& path) override;
     /// "/".
     const std::string& path_separator() override;
-    /// Until the window backend exists there is no display: 0 × 0.
+    /// The full rectangle of the monitor sharing the most area with a live `window`, else of the primary one;
+    /// 0 × 0 without a display.
     void get_monitor_size(native_window window, int32_t& width, int32_t& height) override;
     /// $XDG_DATA_HOME (created when missing), else $HOME/.local/share, then "/Orvane", created.
     std::string get_app_data_folder() override;
     bool list_directory(const std::string& path, std::vector<std::string>* folders, std::vector<std::string>* files,
                         bool full_paths) override;
-    /// Until the window backend exists there is no display: 1.
+    /// dpi_scale_step of the display's mean logical DPI / 96; 1 when the process is not DPI aware or there is
+    /// no display.
     double get_dpi_scale() override;
 };
+
+/// The display scale for `x` = DPI / 96: the first of 1, 1.25, 1.5 and 2 that is not below x; above 2,
+/// floor(4x) / 4; 1 for a NaN. Pure.
+double dpi_scale_step(double x);
 
 /// The module's one utilities object; never fails.
 iutils& utils();

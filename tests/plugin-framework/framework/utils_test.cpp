@@ -1,10 +1,13 @@
 #include "framework/utils.h"
 
+#include "vstgui/headless_window_system.h"
+
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -138,6 +141,7 @@ TEST(utils, app_data_is_the_makers_folder_in_the_users_data)
 
 TEST(utils, without_a_display_questions_answer_no)
 {
+    window_system::install(nullptr);
     ov1::iutils& u = ov1::utils();
     vexora_test::capture_stream errors(std::cerr);
     EXPECT_TRUE(u.message_box(nullptr, "Warning", "Something happened", ""));
@@ -149,6 +153,80 @@ TEST(utils, without_a_display_questions_answer_no)
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
     EXPECT_EQ(u.get_dpi_scale(), 1.0);
+    window_system::reset();
+}
+
+TEST(utils, the_dpi_scale_steps_up_to_2_then_down_to_quarters)
+{
+    struct case_ {
+        double x_dpi, y_dpi;
+        double scale;
+    };
+    const case_ cases[] = {{96, 96, 1},       {110, 110, 1.25}, {120, 120, 1.25}, {144, 144, 1.5},
+                           {168, 168, 2},     {192, 192, 2},    {216, 216, 2.25}, {250, 250, 2.5},
+                           {96, 144, 1.25},   {72, 72, 1},      {300, 300, 3},    {97, 96, 1.25}};
+    auto& display = window_system::install_headless();
+    for (const case_& c : cases) {
+        display.set_dpi(c.x_dpi, c.y_dpi);
+        EXPECT_EQ(ov1::utils().get_dpi_scale(), c.scale) << c.x_dpi << " x " << c.y_dpi;
+    }
+    display.set_dpi(168, 168);
+    display.set_dpi_aware(false);
+    EXPECT_EQ(ov1::utils().get_dpi_scale(), 1.0) << "a process that is not DPI aware";
+    EXPECT_EQ(ov1::dpi_scale_step(std::nan("")), 1.0);
+    EXPECT_EQ(ov1::dpi_scale_step(-1), 1.0);
+    EXPECT_EQ(ov1::dpi_scale_step(2.0000001), 2.0);
+    EXPECT_EQ(ov1::dpi_scale_step(1.0000001), 1.25);
+    window_system::reset();
+}
+
+TEST(utils, the_monitor_size_is_the_windows_monitor_or_the_primary_one)
+{
+    auto& display = window_system::install_headless();
+    display.set_monitors({{0, 0, 1920, 1080}, {-2560, 0, 0, 1440}});
+    window_system::window_spec spec;
+    spec.client_width = 200;
+    spec.client_height = 100;
+    window_system::handle window = display.create_window(spec);
+    display.place_window(window, -1000, 500);
+    int32_t width = 0;
+    int32_t height = 0;
+    ov1::utils().get_monitor_size(nullptr, width, height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(1920, 1080));
+    ov1::utils().get_monitor_size(window, width, height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(2560, 1440));
+    display.place_window(window, 5000, 5000); // off every screen
+    ov1::utils().get_monitor_size(window, width, height);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(1920, 1080));
+    window_system::reset();
+}
+
+TEST(utils, message_boxes_show_their_own_texts_and_never_take_an_unasked_question_for_ok)
+{
+    auto& display = window_system::install_headless();
+    ov1::iutils& u = ov1::utils();
+    window_system::handle owner = reinterpret_cast<window_system::handle>(0x42);
+    EXPECT_TRUE(u.message_box(owner, "Vexora", "Error loading preset", ""));
+    display.answer_message_box(false);
+    EXPECT_FALSE(u.message_box(nullptr, "Vexora", "Preset exists already. Overwrite file?", "Cancel"));
+    display.answer_message_box(true);
+    EXPECT_TRUE(u.message_box(nullptr, "Vexora", "Soll das ausgew\xc3\xa4hlte Preset (a) gel\xc3\xb6scht werden?",
+                              "Abbrechen"));
+    ASSERT_EQ(display.boxes.size(), 3u);
+    EXPECT_EQ(display.boxes[0].owner, owner);
+    EXPECT_EQ(display.boxes[1].no_text, "Cancel");
+    EXPECT_EQ(display.boxes[2].no_text, "Abbrechen") << "each question its own second text, whatever its length";
+    EXPECT_EQ(display.boxes[2].text, "Soll das ausgew\xc3\xa4hlte Preset (a) gel\xc3\xb6scht werden?");
+
+    // Text that is not UTF-8 cannot be shown: a question answers no, a notice yes, and no box appears.
+    display.answer_message_box(true);
+    EXPECT_FALSE(u.message_box(nullptr, "Vexora", "bad \xff byte", "Cancel"));
+    EXPECT_FALSE(u.message_box(nullptr, "Vexora", "Overwrite?", "Abbr\xc3"));
+    EXPECT_FALSE(u.message_box(nullptr, "\xed\xa0\x80", "Overwrite?", "Cancel")) << "a surrogate";
+    EXPECT_FALSE(u.message_box(nullptr, "Vexora", "\xc0\xaf", "Cancel")) << "an overlong form";
+    EXPECT_TRUE(u.message_box(nullptr, "Vexora", "bad \xff byte", ""));
+    EXPECT_EQ(display.boxes.size(), 3u);
+    window_system::reset();
 }
 
 } // namespace
