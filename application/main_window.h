@@ -10,10 +10,12 @@
 //                             settings, saving, LUT export); each leaves that file for its own when built
 
 #include "calc_lut.h"
+#include "console_capture.h"
 #include "display_lut.h"
 #include "monitor_profile_helper.h"
 #include "render_through_lut.h"
 #include "result_histogram.h"
+#include "undo_ring.h"
 
 #include "ov/application.h"
 #include "ov/image_crossbreed.h"
@@ -33,11 +35,10 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
-#include <streambuf>
 #include <vector>
 
 class QGridLayout;
+class QMouseEvent;
 class QPainter;
 class QScrollArea;
 class QTextEdit;
@@ -45,6 +46,7 @@ class QTimer;
 class QVBoxLayout;
 
 namespace ov {
+class graphics_view;
 class button_dark;
 class checkbox;
 class combobox;
@@ -108,9 +110,9 @@ public:
     void setup_view_hooks_and_hatching();
     void paint_histogram(QPainter& painter, QRect rect);
 
-    // --- Still to come (bodies in main_window_later.cpp until built) ---
+    // --- Events and shortcuts, log window, global controls, picking, undo, external view, clipboard ---
+    // (main_window_shortcuts, _log, _global, _pick, _undo, _external, _clipboard.cpp)
 
-    // Window events and shortcuts, log window, global controls, picking, undo, external view, clipboard.
     void on_visible_rect_changed(); ///< what `lambda_view_change` runs
     void capture_log_streams();     ///< std::cout and std::cerr into the log (constructor step 5)
     void release_log_streams();     ///< gives the streams their buffers back (destructor step 3)
@@ -121,10 +123,65 @@ public:
     void setup_layout_contrast(QVBoxLayout* column);
     void show_about_dialog();
     void show_help();
+    /// The cone model's change hook: automatic radii, the radius control of the selected point, the image.
     void on_cone_changed();
     void on_cone_pick_request(std::function<void(ov::pixel_argb)> receiver, bool show_original);
+    /// Records the current look unless a look is being applied or it equals the last one recorded or applied.
     void push_undo_state();
+    /// Creates the external view on first use; each call hides it when shown, else shows it.
     void open_external_view();
+
+    void leave_full_screen();
+    /// The last step of a reopen: Fit, then re-render whenever the navigator reports a new visible part.
+    void attach_view_change();
+    /// Moves newly captured console text into the log window while it is shown and not in use.
+    void flush_log();
+    /// A global fader moved: its field follows, the image is refreshed.
+    void on_fader_changed(ov::fader* fader);
+    /// A global field was left with an accepted text: its fader moves (and reports when it next paints).
+    void on_field_edited(ov::lineedit* field);
+    void on_reset_sliders();
+    /// M: inverts the first selected point's influence marking.
+    void toggle_point_influence();
+    void start_color_pick(std::function<void(ov::pixel_argb)> callback, bool show_original);
+    /// Delivers the pick; `external_view` is the external view's area for a press there (its colour under
+    /// the cursor is delivered), else null (the window's `picked_color`).
+    void pick_color(QMouseEvent* e, QWidget* external_view = nullptr);
+    void end_color_pick();
+    void track_pick_cursor(QMouseEvent* e);
+    void finish_pick_on_release();
+    /// The current look as a preset document (also an undo entry).
+    ov::json::value preset_to_json() const;
+    /// Applies a preset document to the controls and adds its points (callers clear the cone first); with
+    /// `push_undo` the loaded look becomes one undo entry.
+    void load_preset(const ov::json::value& document, bool push_undo);
+    /// Releases every cone point without notification.
+    void clear_cone();
+    void update_image_external();
+    void on_external_profile_changed(cmsHPROFILE profile, QString description);
+    void on_external_view_painted();
+    void on_external_image_loaded();
+    void paste_image();
+    void paste_image_external();
+    /// Puts the whole image, processed for output, on the clipboard.
+    void copy_image_to_clipboard();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void connect_global_control(ov::fader* fader, ov::lineedit* field);
+    std::pair<ov::fader*, ov::lineedit*> global_control_of(const QObject* fader_or_field) const;
+    QString global_field_text(const ov::fader* fader) const;
+    std::vector<ov::graphics_view*> pick_views() const;
+    void set_pick_cursor(bool on);
+    void update_undo_buttons();
+    void apply_history_entry(const ov::json::value* entry);
+    void paste_into(ov::widget_image_area* area, cmsHPROFILE profile);
+
+public:
+    // --- Still to come (bodies in main_window_later.cpp until built) ---
+
     // Presets, settings, saving, LUT export.
     void prepare_preset_folder();
     void refresh_preset_list();
@@ -173,9 +230,8 @@ public:
     ov::navigator_zoom_widget* navigator = nullptr;
     ov::histogram* histogram_view = nullptr;
     QTextEdit* log_window = nullptr;
-    std::ostringstream log_stream;
-    std::streambuf* saved_cout_buffer = nullptr;
-    std::streambuf* saved_cerr_buffer = nullptr;
+    /// std::cout and std::cerr captured into one text (steps 5 and 9 of the constructor, 3 of the destructor).
+    std::unique_ptr<console_capture> log_capture;
     QTimer* log_timer = nullptr;
     ov::widget_image_area* external_area = nullptr;
     ov::fader* protect_fader = nullptr;
@@ -196,9 +252,8 @@ public:
     ::render_window render_window{0, 0, -1, -1, 0, 0, 0};
     QString last_lut_export_path;
     ov::lut3d working_lut, hue_red_lut, hue_yellow_lut;
-    std::vector<ov::json::value> undo_history;
-    int undo_index = -1;
-    int undo_limit = 1000;
+    /// Whole looks for undo and redo, the current one, and the last one recorded or applied.
+    undo_ring undo_history;
     bool loading_preset = false;
     bool refreshing_presets = false;
     QSettings settings;
@@ -215,6 +270,10 @@ public:
     ov::image_unified<ov::image_crossbreed> histogram_thumbnail;
     /// The main view's transform at the last paint.
     QTransform last_painted_transform;
+    /// The external view's transform at its last paint.
+    QTransform last_external_transform;
+    /// The main view's visible scene rectangle when it was last rendered for a view change.
+    QRect visible_scene_rect;
 };
 
 /// The one main window while it exists, else null.

@@ -61,6 +61,62 @@ and when at least one color channel is 0 or 255 with a red-green-blue hatching.<
         <translation>Hebt alle völlig schwarzen (0,0,0) und weißen (255,255,255) Pixel mit einer roten Schraffur hervor
 und mit einer rot-grün-blauen Schraffur, wenn mindestens ein Farbkanal 0 oder 255 ist.</translation>
     </message>
+    <message>
+        <source>Protect Skin Tones</source>
+        <translation>Hauttöne schützen</translation>
+    </message>
+    <message>
+        <source>Boost Skin Tones</source>
+        <translation>Hauttöne verstärken</translation>
+    </message>
+    <message>
+        <source>Skin Tone Hue</source>
+        <translation>Farbton der Hauttöne</translation>
+    </message>
+    <message>
+        <source>Contrast:</source>
+        <translation>Kontrast:</translation>
+    </message>
+    <message>
+        <source>Chroma:</source>
+        <translation>Chroma:</translation>
+    </message>
+    <message>
+        <source>Luminance:</source>
+        <translation>Luminanz:</translation>
+    </message>
+    <message>
+        <source>Decreases (to the left) or increases (to the right) the contrast of the image.</source>
+        <translation>Verringert (nach links) oder erhöht (nach rechts) den Kontrast des Bildes.</translation>
+    </message>
+    <message>
+        <source>Makes the contrast increase eight times as strong.</source>
+        <translation>Macht die Kontrasterhöhung achtmal so stark.</translation>
+    </message>
+    <message>
+        <source>Decreases (to the left) or increases (to the right) the chroma (colorfulness) of the image.</source>
+        <translation>Verringert (nach links) oder erhöht (nach rechts) das Chroma (die Buntheit) des Bildes.</translation>
+    </message>
+    <message>
+        <source>Makes the chroma increase eight times as strong.</source>
+        <translation>Macht die Chroma-Erhöhung achtmal so stark.</translation>
+    </message>
+    <message>
+        <source>Decreases (to the left) or increases (to the right) the luminance of the image.</source>
+        <translation>Verringert (nach links) oder erhöht (nach rechts) die Luminanz des Bildes.</translation>
+    </message>
+    <message>
+        <source>Makes the luminance change eight times as strong.</source>
+        <translation>Macht die Luminanzänderung achtmal so stark.</translation>
+    </message>
+    <message>
+        <source>Resets the sliders to their default values.</source>
+        <translation>Setzt die Regler auf ihre Standardwerte zurück.</translation>
+    </message>
+    <message>
+        <source>External View</source>
+        <translation>Externe Ansicht</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -335,3 +335,82 @@ TEST(vexora_program, a_screen_profile_that_does_not_serve_leaves_the_colours_unm
         EXPECT_NE(log.find(r.logged), std::string::npos) << log.substr(0, 2000);
     }
 }
+
+namespace {
+
+// Keys go to the program's main window through the X server, as a person's would.
+void press_keys(const std::string& window_id, const std::string& keys)
+{
+    run({"/usr/bin/xdotool", "windowfocus", window_id});
+    QThread::msleep(300);
+    run({"/usr/bin/xdotool", "key", "--clearmodifiers", keys});
+}
+
+std::string window_id_named(const std::string& pattern)
+{
+    std::istringstream ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", pattern}));
+    std::string id;
+    ids >> id;
+    return id;
+}
+
+} // namespace
+
+// Ctrl+Shift+L maps the log window; a PNG's file URI on the CLIPBOARD and Ctrl+V show that picture; Ctrl+C puts
+// the processed picture (the look is the identity at start) on the CLIPBOARD as exactly that PNG.
+TEST(vexora_program, log_window_paste_and_copy_through_the_x_server)
+{
+    vexora_test::xvfb_display x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    vexora_test::scoped_env display("DISPLAY", x.name());
+    const std::string dir = vexora_test::make_temp_dir("clipboard");
+    const std::string png = dir + "/pasted.png";
+    QImage picture(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, x < 160 ? qRgb(30, 160, 90) : qRgb(x % 256, y, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
+
+    program vexora(x.name());
+    ASSERT_TRUE(vexora.process.waitForStarted(30000));
+    const std::optional<QRect> window = wait_for_window(x.name(), vexora.process);
+    ASSERT_TRUE(window.has_value());
+    const std::string id = window_id_named("^Vexora$");
+
+    press_keys(id, "ctrl+shift+l");
+    std::string log_id;
+    for (int i = 0; i < 80 && log_id.empty(); ++i, QThread::msleep(250))
+        log_id = window_id_named("^Application Log$");
+    EXPECT_FALSE(log_id.empty()) << "no window titled Application Log";
+
+    // xclip keeps serving the selection from the background (on /dev/null) until the X server goes.
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start("/usr/bin/xclip", {"-selection", "clipboard", "-t", "text/uri-list"});
+    ASSERT_TRUE(xclip.waitForStarted(10000));
+    xclip.write(QByteArray::fromStdString("file://" + png + "\n"));
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(xclip.waitForFinished(10000));
+    press_keys(id, "ctrl+v");
+    bool shown = false;
+    for (int i = 0; i < 120 && !shown; ++i, QThread::msleep(500)) {
+        const QImage shot = screenshot(x.name());
+        int count = 0;
+        for (int y = window->top() + 42; y < window->bottom(); y += 4)
+            for (int x0 = window->left(); x0 < window->right() - 503; x0 += 4)
+                count += shot.pixel(x0, y) == qRgb(30, 160, 90);
+        shown = count > 1000;
+    }
+    EXPECT_TRUE(shown) << "the pasted picture's green half is not on the screen";
+
+    press_keys(id, "ctrl+c");
+    QImage copied;
+    for (int i = 0; i < 60 && copied.size() != picture.size(); ++i, QThread::msleep(500)) {
+        std::string bytes;
+        vexora_test::run_program({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "image/png"}, &bytes);
+        copied = QImage::fromData(QByteArray::fromStdString(bytes), "PNG");
+    }
+    ASSERT_EQ(copied.size(), picture.size());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
+}
