@@ -22,7 +22,7 @@ namespace ov {
 
 namespace {
 
-const char* const maker_website = "https://www.orvane.com";
+const char* const maker_website = "https://www.orvane.example";
 
 // The logo is read once, by the first About box.
 const QImage& logo_image()

@@ -369,8 +369,35 @@ void scene_image::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     const int h = image->height();
     if (background != nullptr)
         painter->drawImage(QRectF(0, 0, w, h), *background);
-    painter->drawImage(QRectF(offset_x, offset_y, int(w * scale), int(h * scale)), *image, QRectF(image->rect()));
+    // The image area's placeholder is a transparent picture of the full image's size: blending it would cost
+    // more than the rest of the frame and change nothing.
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || !invisible(*image))
+        painter->drawImage(QRectF(offset_x, offset_y, int(w * scale), int(h * scale)), *image,
+                           QRectF(image->rect()));
     painted_rect = QRectF(0, 0, w, h);
+}
+
+bool scene_image::invisible(const QImage& picture)
+{
+    if (picture.cacheKey() == checked_key)
+        return checked_invisible;
+    bool none_shows = false;
+    const QImage::Format format = picture.format();
+    if (!picture.isNull() &&
+        (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied)) {
+        none_shows = true;
+        const int w = picture.width();
+        for (int y = 0; y < picture.height() && none_shows; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+            quint32 alpha = 0;
+            for (int x = 0; x < w; ++x)
+                alpha |= line[x];
+            none_shows = (alpha & 0xFF000000u) == 0;
+        }
+    }
+    checked_key = picture.cacheKey();
+    checked_invisible = none_shows;
+    return none_shows;
 }
 
 void scene_image::set_image(QImage* new_image)

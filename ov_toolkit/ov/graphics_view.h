@@ -109,6 +109,13 @@ public:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    /// True when `picture` has alpha and no pixel of it shows; the answer is kept for its cache key, which
+    /// changes with every write to the picture.
+    bool invisible(const QImage& picture);
+    qint64 checked_key = 0;
+    bool checked_invisible = false;
 };
 
 /// The navigator's thumbnail: the main view's scene in small, with the main view's visible part outlined;

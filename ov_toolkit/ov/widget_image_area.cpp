@@ -159,14 +159,18 @@ void widget_image_area::set_image(const image_unified<image_freeimage>& image)
 
 void widget_image_area::set_image(const QImage& image)
 {
-    image_unified<image_crossbreed> display;
-    display.assign(image.convertToFormat(QImage::Format_ARGB32));
-    if (display.isNull() && !image.isNull())
-        return; // the assignment has shown the out-of-memory box
-    // Built from the display copy, so the two hold the same pixels; the constructor shows its own box.
-    image_unified<image_freeimage> bitmap(static_cast<const QImage&>(display));
-    if (!display.isNull() && !bitmap.is_valid())
+    // A failed conversion is a null image of no size, which the checked assignment would take without a word.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull() && !image.isNull()) {
+        report_out_of_memory(image.size());
         return;
+    }
+    // Built from the display copy, so the two hold the same pixels; the constructor shows its own box.
+    image_unified<image_freeimage> bitmap(argb);
+    if (!argb.isNull() && !bitmap.is_valid())
+        return;
+    image_unified<image_crossbreed> display; // no tags, no flags
+    display.assign(argb);
     loaded_image = std::move(bitmap);
     display_image = std::move(display);
     file_name.clear();

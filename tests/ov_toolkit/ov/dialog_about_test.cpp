@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QStringList label_texts(QWidget* w)
@@ -71,6 +73,10 @@ TEST(dialog_about, shows_logo_version_website_and_notice)
     EXPECT_TRUE(texts.contains(" - 64 Bit 2.4.0")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Version:"));
     EXPECT_TRUE(texts.contains("Webseite:"));
+    // The link goes to the maker's reserved domain, never to somebody else's site.
+    const auto website = std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.contains("href"); });
+    ASSERT_NE(website, texts.end());
+    EXPECT_TRUE(website->contains("\"https://www.orvane.example\"")) << website->toStdString();
     const QString year = QString::number(QDateTime::currentDateTimeUtc().date().year());
     EXPECT_TRUE(texts.contains("Copyright © " + year + " Orvane. All rights reserved. (" +
                                QString::fromStdString(ov::build_revision()) + ")"))

@@ -515,6 +515,42 @@ TEST(scene_image, bounds_and_painting)
     EXPECT_EQ(item.painted_rect, QRectF(0, 0, 6, 3));
 }
 
+// A transparent picture is not drawn at all; one that was transparent at the last paint and has been written to
+// since is drawn again, whichever way it was written.
+TEST(scene_image, paints_a_picture_again_once_it_shows_something)
+{
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(0u);
+    ov::scene_image item(&picture, nullptr);
+    QImage canvas = solid(3, 2, qRgb(0, 0, 255));
+    auto paint = [&] {
+        QPainter painter(&canvas);
+        item.paint(&painter, nullptr, nullptr);
+    };
+    paint();
+    EXPECT_EQ(canvas.pixel(2, 1), qRgb(0, 0, 255));
+
+    picture.setPixel(2, 1, qRgb(255, 0, 0));
+    paint();
+    EXPECT_EQ(canvas.pixel(2, 1), qRgb(255, 0, 0));
+
+    picture.fill(0u);
+    paint();
+    reinterpret_cast<QRgb*>(picture.scanLine(0))[1] = qRgb(0, 255, 0);
+    paint();
+    EXPECT_EQ(canvas.pixel(1, 0), qRgb(0, 255, 0));
+
+    // Other composition modes see the transparent pixels: Source clears what lies under them.
+    picture.fill(0u);
+    paint();
+    {
+        QPainter painter(&canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        item.paint(&painter, nullptr, nullptr);
+    }
+    EXPECT_EQ(qAlpha(canvas.pixel(0, 0)), 0);
+}
+
 TEST(graphics_view_navigation, thumbnail_follows_the_scene_aspect)
 {
     struct scene_size {

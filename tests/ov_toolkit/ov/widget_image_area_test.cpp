@@ -262,23 +262,33 @@ TEST_F(image_area, paste_of_a_bitmap_shows_it_as_an_image_from_memory)
     EXPECT_EQ(area.display_image.pixel(2, 1), 0xFF010203u);
 }
 
-TEST_F(image_area, paste_of_a_bitmap_too_large_to_convert_reports_the_size)
+TEST_F(image_area, bitmap_too_large_to_convert_reports_the_size)
 {
     const QString dir = folder_with({{"a.png", 0xFF112233u}});
-    ov::widget_image_area area(nullptr, false, true, false);
-    area.load_file(dir + "/a.png");
-    QSignalSpy loads(&area, &ov::widget_image_area::signal_image_load);
     // One bit a pixel holds it in 75 MB; at 32 bits a pixel one row would be 2.4 GB, more than a QImage may have.
     QImage huge(600000000, 1, QImage::Format_Mono);
     ASSERT_FALSE(huge.isNull());
-    QApplication::clipboard()->setImage(huge);
-    area.paste();
-    EXPECT_EQ(loads.count(), 0);
-    ASSERT_EQ(answered.titles.size(), 1);
-    EXPECT_EQ(answered.titles[0], "Out Of Memory while creating an image.");
-    EXPECT_TRUE(answered.texts[0].endsWith("600000000 1"));
-    EXPECT_EQ(area.file_name, "a.png");
-    EXPECT_EQ(display_pixel(area), 0xFF112233u);
+    for (const bool pasted : {true, false}) {
+        SCOPED_TRACE(pasted ? "paste" : "set_image");
+        ov::widget_image_area area(nullptr, false, true, false);
+        area.load_file(dir + "/a.png");
+        answered.titles.clear();
+        answered.texts.clear();
+        QSignalSpy loads(&area, &ov::widget_image_area::signal_image_load);
+        if (pasted) {
+            QApplication::clipboard()->setImage(huge);
+            area.paste();
+        } else {
+            area.set_image(huge);
+        }
+        EXPECT_EQ(loads.count(), 0);
+        ASSERT_EQ(answered.titles.size(), 1);
+        EXPECT_EQ(answered.titles[0], "Out Of Memory while creating an image.");
+        EXPECT_TRUE(answered.texts[0].endsWith("600000000 1")) << answered.texts[0].toStdString();
+        EXPECT_EQ(area.file_name, "a.png");
+        EXPECT_EQ(display_pixel(area), 0xFF112233u);
+        EXPECT_EQ(area.loaded_image.width(), 6);
+    }
 }
 
 TEST_F(image_area, set_image_copies_the_picture_with_its_tags)
