@@ -111,24 +111,38 @@ std::vector<std::vector<std::string>> fake_xdg_open::recorded() const
     return calls;
 }
 
-int run_program(const std::vector<std::string>& argv, std::string* output, const std::string& input)
+int run_program(const std::vector<std::string>& argv, std::string* output, const std::string& input,
+                std::string* errors)
 {
-    if (output)
-        output->clear();
+    // The child's standard output and standard error, each captured when asked for.
+    std::string* captures[2] = {output, errors};
+    int pipes[2][2] = {{-1, -1}, {-1, -1}};
+    for (std::string* capture : captures)
+        if (capture)
+            capture->clear();
     int to_child[2];
-    int from_child[2] = {-1, -1};
     if (pipe2(to_child, O_CLOEXEC) != 0)
         return -1;
-    if (output && pipe2(from_child, O_CLOEXEC) != 0) {
+    auto close_all = [&] {
         close(to_child[0]);
         close(to_child[1]);
-        return -1;
+        for (auto& ends : pipes)
+            for (int& fd : ends)
+                if (fd >= 0)
+                    close(fd);
+    };
+    for (int k = 0; k < 2; ++k) {
+        if (captures[k] && pipe2(pipes[k], O_CLOEXEC) != 0) {
+            close_all();
+            return -1;
+        }
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    if (output)
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    for (int k = 0; k < 2; ++k)
+        if (captures[k])
+            posix_spawn_file_actions_adddup2(&actions, pipes[k][1], k + 1);
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -137,12 +151,14 @@ int run_program(const std::vector<std::string>& argv, std::string* output, const
     const int spawned = posix_spawnp(&pid, args.at(0), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
-    if (output)
-        close(from_child[1]);
+    to_child[0] = -1;
+    for (auto& ends : pipes) {
+        if (ends[1] >= 0)
+            close(ends[1]);
+        ends[1] = -1;
+    }
     if (spawned != 0) {
-        close(to_child[1]);
-        if (output)
-            close(from_child[0]);
+        close_all();
         return -1;
     }
 
@@ -150,22 +166,22 @@ int run_program(const std::vector<std::string>& argv, std::string* output, const
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     size_t written = 0;
     int in_fd = to_child[1];
-    int out_fd = output ? from_child[0] : -1;
     if (input.empty()) {
         close(in_fd);
         in_fd = -1;
     }
+    int out_fds[2] = {pipes[0][0], pipes[1][0]};
     std::signal(SIGPIPE, SIG_IGN);
     bool timed_out = false;
-    while (in_fd >= 0 || out_fd >= 0) {
-        pollfd fds[2] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}};
+    while (in_fd >= 0 || out_fds[0] >= 0 || out_fds[1] >= 0) {
+        pollfd fds[3] = {{in_fd, POLLOUT, 0}, {out_fds[0], POLLIN, 0}, {out_fds[1], POLLIN, 0}};
         const int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         if (left <= 0) {
             timed_out = true;
             break;
         }
-        if (poll(fds, 2, left) < 0 && errno != EINTR)
+        if (poll(fds, 3, left) < 0 && errno != EINTR)
             break;
         if (in_fd >= 0 && fds[0].revents) {
             const ssize_t put = write(in_fd, input.data() + written, input.size() - written);
@@ -176,21 +192,24 @@ int run_program(const std::vector<std::string>& argv, std::string* output, const
                 in_fd = -1;
             }
         }
-        if (out_fd >= 0 && fds[1].revents) {
+        for (int k = 0; k < 2; ++k) {
+            if (out_fds[k] < 0 || !fds[k + 1].revents)
+                continue;
             char buffer[65536];
-            const ssize_t got = read(out_fd, buffer, sizeof buffer);
+            const ssize_t got = read(out_fds[k], buffer, sizeof buffer);
             if (got > 0) {
-                output->append(buffer, static_cast<size_t>(got));
+                captures[k]->append(buffer, static_cast<size_t>(got));
             } else if (got == 0 || errno != EINTR) {
-                close(out_fd);
-                out_fd = -1;
+                close(out_fds[k]);
+                out_fds[k] = -1;
             }
         }
     }
     if (in_fd >= 0)
         close(in_fd);
-    if (out_fd >= 0)
-        close(out_fd);
+    for (int fd : out_fds)
+        if (fd >= 0)
+            close(fd);
     if (timed_out)
         kill(pid, SIGKILL);
     int status = 0;

@@ -32,8 +32,9 @@ inline const char* python() { return "/usr/bin/python3"; }
 
 /// Runs a program (looked up on PATH when the name has no "/") without a shell, feeding it `input`; returns its
 /// exit code, or -1 when it cannot start, is killed or runs longer than five minutes. With `output` its standard
-/// output is captured there; otherwise it goes to this process's own. Standard error is always passed through.
-int run_program(const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {});
+/// output is captured there, with `errors` its standard error; what is not captured goes to this process's own.
+int run_program(const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {},
+                std::string* errors = nullptr);
 
 /// Sets (with nullopt: unsets) an environment variable for one scope, then puts the old value back.
 class scoped_env {
