@@ -5,6 +5,7 @@
 #include "ov/pixel.h"
 
 #include <QGraphicsPixmapItem>
+#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -23,15 +24,23 @@ public:
 
     /// A picture item without a parent, no points, no change hook, the hover hooks at their defaults.
     vexora(const QPixmap& picture, hcl_lut_cone* owner);
-    /// Releases the points before the item goes; a point still shared elsewhere leaves the scene first.
+    /// Releases the points (clear_points) before the item goes.
     ~vexora() override;
 
     /// Makes the model the point's parent, appends it and, unless `silent`, calls on_change when set.
     void add_point(std::shared_ptr<hcl_lut_cone_item>&& point, bool silent);
+    /// Empties the point list: a point the list alone owned is deleted, one still held elsewhere leaves the
+    /// model and the scene (its marker with it). Calls nothing.
+    void clear_points();
 
     /// Computes the whole lattice from the enabled points (see fill_cone_lut); `ignore_mask` suppresses the
     /// show-influence marking.
     void fill_lut(lut3d& lut, bool ignore_mask) const;
+
+    /// Draws the picture, the mark of the hover colour when asked for, and for every selected point its radius,
+    /// its source and target luminance discs and the lines that place source and target in the cone. Pens keep
+    /// their screen width at any zoom of the editor's view.
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     /// Leaves the wheel to the graphics view.
     void wheelEvent(QGraphicsSceneWheelEvent* event) override;
@@ -42,10 +51,23 @@ public:
     std::vector<std::shared_ptr<hcl_lut_cone_item>> points;
     /// Called after every edit of a point and after a non-silent add_point; may be empty.
     std::function<void()> on_change;
-    /// Whether the colour from get_hovering_color is marked in the cone; must always hold a function.
+    /// Whether the colour from get_hovering_color is marked in the cone; empty means no.
     std::function<bool()> should_mark_color_under_mouse;
-    /// The colour to mark; must always hold a function.
+    /// The colour to mark (8-bit); empty means all zero.
     std::function<pixel_argb()> get_hovering_color;
+
+private:
+    /// A luminance disc: the ellipse around the middle plane's centre (220, 172) with half-axes rx and ry.
+    void draw_disc(QPainter& painter, const QPen& pen, int rx, int ry) const;
+
+    /// Discs drawn once with pens wider than a pixel, most recently used last.
+    struct disc_picture {
+        int rx;
+        QRgb colour;
+        qreal width;
+        QImage image;
+    };
+    mutable std::vector<disc_picture> disc_pictures;
 };
 
 /// Registers the compiled-in cone picture resource; safe to call more than once.

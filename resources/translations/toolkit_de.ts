@@ -108,6 +108,133 @@ Nur %2/%3 Bytes wurden geschrieben. Der Datenträger ist möglicherweise voll.</
     </message>
 </context>
 <context>
+    <name>ov::hcl_lut_cone</name>
+    <message>
+        <source>Create a new point by picking a color.</source>
+        <translation>Einen neuen Punkt durch Aufnehmen einer Farbe erstellen.</translation>
+    </message>
+    <message>
+        <source>Adds points for a 2 way color correction (other points are kept).</source>
+        <translation>Fügt Punkte für eine 2-Wege-Farbkorrektur hinzu (andere Punkte bleiben erhalten).</translation>
+    </message>
+    <message>
+        <source>Adds points for a 3 way color correction (other points are kept).</source>
+        <translation>Fügt Punkte für eine 3-Wege-Farbkorrektur hinzu (andere Punkte bleiben erhalten).</translation>
+    </message>
+    <message>
+        <source>Undo the last change to the cone.</source>
+        <translation>Die letzte Änderung am Kegel rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>Redo the last undone change to the cone.</source>
+        <translation>Die zuletzt rückgängig gemachte Änderung am Kegel wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Sets this point to have an automatic radius that goes up to the nearest other point.</source>
+        <translation>Gibt diesem Punkt einen automatischen Radius, der bis zum nächsten anderen Punkt reicht.</translation>
+    </message>
+    <message>
+        <source>Shows all colors affected by the selected point.</source>
+        <translation>Zeigt alle Farben, die der ausgewählte Punkt beeinflusst.</translation>
+    </message>
+    <message>
+        <source>Disables the selected point.</source>
+        <translation>Deaktiviert den ausgewählten Punkt.</translation>
+    </message>
+    <message>
+        <source>Deletes the selected point.</source>
+        <translation>Löscht den ausgewählten Punkt.</translation>
+    </message>
+    <message>
+        <source>Sets all points to have an automatic radius that goes up to the nearest other point.</source>
+        <translation>Gibt allen Punkten einen automatischen Radius, der bis zum nächsten anderen Punkt reicht.</translation>
+    </message>
+    <message>
+        <source>Deletes all points.</source>
+        <translation>Löscht alle Punkte.</translation>
+    </message>
+    <message>
+        <source>Select a new source color by picking a color.</source>
+        <translation>Eine neue Quellfarbe durch Aufnehmen einer Farbe wählen.</translation>
+    </message>
+    <message>
+        <source>Select a new source color with a color dialog.</source>
+        <translation>Eine neue Quellfarbe mit einem Farbdialog wählen.</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Sets the hue of the selected point's source color.</source>
+        <translation>Setzt den Farbton der Quellfarbe des ausgewählten Punkts.</translation>
+    </message>
+    <message>
+        <source>Sets the chroma of the selected point's source color.</source>
+        <translation>Setzt die Buntheit der Quellfarbe des ausgewählten Punkts.</translation>
+    </message>
+    <message>
+        <source>Sets the luminance of the selected point's source color.</source>
+        <translation>Setzt die Helligkeit der Quellfarbe des ausgewählten Punkts.</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>Sets the falloff type of this point to smooth/linear (default).</source>
+        <translation>Setzt den Abfall dieses Punkts auf weich/linear (Standard).</translation>
+    </message>
+    <message>
+        <source>Sets the falloff type of this point to steep.</source>
+        <translation>Setzt den Abfall dieses Punkts auf steil.</translation>
+    </message>
+    <message>
+        <source>Sets the falloff type of this point to strong.</source>
+        <translation>Setzt den Abfall dieses Punkts auf stark.</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>Radius:</translation>
+    </message>
+    <message>
+        <source>Sets the influence radius of the selected point.</source>
+        <translation>Setzt den Einflussradius des ausgewählten Punkts.</translation>
+    </message>
+    <message>
+        <source>Select a new target color by picking a color.</source>
+        <translation>Eine neue Zielfarbe durch Aufnehmen einer Farbe wählen.</translation>
+    </message>
+    <message>
+        <source>Select a new target color with a color dialog.</source>
+        <translation>Eine neue Zielfarbe mit einem Farbdialog wählen.</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Sets the hue of the selected point's target color.</source>
+        <translation>Setzt den Farbton der Zielfarbe des ausgewählten Punkts.</translation>
+    </message>
+    <message>
+        <source>Sets the chroma of the selected point's target color.</source>
+        <translation>Setzt die Buntheit der Zielfarbe des ausgewählten Punkts.</translation>
+    </message>
+    <message>
+        <source>Sets the luminance of the selected point's target color.</source>
+        <translation>Setzt die Helligkeit der Zielfarbe des ausgewählten Punkts.</translation>
+    </message>
+</context>
+<context>
     <name>ov::dialog_about</name>
     <message>
         <source>About</source>

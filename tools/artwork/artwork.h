@@ -27,6 +27,9 @@ std::vector<picture> widget_pictures();
 /// The image view's pictures (background texture, image area icons, navigator pictures).
 std::vector<picture> image_view_pictures();
 
+/// The cone editor's tool icons, preset colour wheels and falloff curves.
+std::vector<picture> cone_editor_pictures();
+
 /// A transparent ARGB32 picture of the given size.
 QImage canvas(int width, int height);
 

@@ -17,8 +17,9 @@ const QColor text_colour(198, 213, 210);
 const QColor line_colour(99, 99, 99);
 
 // One fader frame: a rounded groove across the rectangle's long side, lit up to the knob, and the knob at t.
+// `window` (relative to the frame) is left see-through under the knob, for a bar its owner paints behind.
 void fader_frame(QPainter& p, QRect r, double t, bool vertical, int groove, int knob_long, bool centre_mark,
-                 bool disabled)
+                 bool disabled, QRect window)
 {
     const double len = vertical ? r.height() : r.width();
     const double across = vertical ? r.width() : r.height();
@@ -47,6 +48,11 @@ void fader_frame(QPainter& p, QRect r, double t, bool vertical, int groove, int 
         else
             p.drawLine(QPointF(r.x() + c, r.y() + 1), QPointF(r.x() + c, r.y() + across - 1));
     }
+    if (!window.isEmpty()) {
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(window.translated(r.topLeft()), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     QLinearGradient shade(box(knob_at, 0, knob_long, across).topLeft(), box(knob_at, 0, knob_long, across).bottomLeft());
     shade.setColorAt(0, disabled ? QColor(110, 110, 110) : QColor(215, 222, 220));
     shade.setColorAt(1, disabled ? QColor(80, 80, 80) : QColor(140, 148, 146));
@@ -63,11 +69,11 @@ void fader_frame(QPainter& p, QRect r, double t, bool vertical, int groove, int 
 
 // The fader strips: 121 frames, pitched and offset as the faders cut them out.
 picture fader_strip(const QString& path, int pitch, QRect frame, bool vertical, int groove, int knob_long,
-                    bool centre_mark, bool disabled = false)
+                    bool centre_mark, bool disabled = false, QRect window = QRect())
 {
     return {path, [=] {
                 return film_strip(121, pitch, frame, vertical, [=](QPainter& p, QRect r, double t) {
-                    fader_frame(p, r, t, vertical, groove, knob_long, centre_mark, disabled);
+                    fader_frame(p, r, t, vertical, groove, knob_long, centre_mark, disabled, window);
                 });
             }};
 }
@@ -207,7 +213,9 @@ std::vector<picture> widget_pictures()
         // vertical, (40f+9, 10, 22, 230) for frames f = 0..120.
         fader_strip("gui/fader/fader_small.png", 32, QRect(2, 10, 81, 12), false, 6, 9, false),
         fader_strip("gui/fader/fader_small_disabled.png", 32, QRect(2, 10, 81, 12), false, 6, 9, false, true),
-        fader_strip("gui/fader/fader_medium_no_center_mark.png", 40, QRect(8, 9, 185, 22), false, 10, 28, false),
+        // The medium strip leaves the cone editor's colour bars (x 12..170, rows 7..10) visible in its groove.
+        fader_strip("gui/fader/fader_medium_no_center_mark.png", 40, QRect(8, 9, 185, 22), false, 10, 28, false, false,
+                    QRect(12, 7, 159, 4)),
         fader_strip("gui/fader/fader_normal_center_mark.png", 40, QRect(10, 9, 230, 22), false, 10, 35, true),
         fader_strip("gui/fader/fader_normal_no_center_mark.png", 40, QRect(10, 9, 230, 22), false, 10, 35, false),
         fader_strip("gui/fader/fader_normal_center_mark_vertical.png", 40, QRect(9, 10, 22, 230), true, 10, 35, true),

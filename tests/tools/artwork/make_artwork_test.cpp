@@ -58,8 +58,12 @@ TEST(make_artwork, strips_hold_the_last_frame_of_every_source_rectangle)
         const QImage image(pictures_dir() + "/" + s.path);
         ASSERT_FALSE(image.isNull()) << s.path;
         EXPECT_TRUE(image.rect().contains(s.last_frame)) << s.path << " is " << image.width() << "x" << image.height();
-        // The last frame is drawn, not left empty.
-        EXPECT_GT(qAlpha(image.pixel(s.last_frame.center())), 0) << s.path;
+        // The last frame is drawn, not left empty (a strip may leave a window for what its owner paints behind).
+        int drawn = 0;
+        for (int y = s.last_frame.top(); y <= s.last_frame.bottom(); ++y)
+            for (int x = s.last_frame.left(); x <= s.last_frame.right(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, s.last_frame.width() * s.last_frame.height() / 4) << s.path;
     }
 }
 
