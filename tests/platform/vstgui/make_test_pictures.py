@@ -43,3 +43,7 @@ png(out / "icon2x.png", 8, 8, icon)
 png(out / "opaque.png", 2, 2, [[BLACK, WHITE], [WHITE, BLACK]], alpha=False)
 # Not a picture at all.
 (out / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\nnot really")
+# A button background of two 23 x 22 frames: dark grey released above orange pressed.
+png(out / "button23.png", 23, 44, [[(60, 60, 60, 255)] * 23] * 22 + [[(200, 120, 0, 255)] * 23] * 22)
+# A 56 x 56 icon of 2 x 2 frames of 28 x 28 pixels: red, green above blue, magenta.
+png(out / "icon56.png", 56, 56, [[RED] * 28 + [GREEN] * 28] * 28 + [[BLUE] * 28 + [MAGENTA] * 28] * 28)
