@@ -1,0 +1,73 @@
+#pragma once
+
+#include "framework/color4f.h"
+#include "vexora/cone_lut.h"
+#include "vexora/trilinear.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace ov1 {
+
+/// The LUT a component renders with, read by render threads while another thread may publish a new one (an editor
+/// preview rebuilding during a host render). Every lookup sees one whole LUT, the old or the new, never a mix or a
+/// half-written one. Readers take no lock and write no shared memory; a lookup that meets a publish is repeated.
+/// Publishes are serialised among themselves.
+class published_lut {
+public:
+    /// Starts as the identity.
+    published_lut();
+
+    /// Makes `lut` the LUT every later lookup reads. Any thread.
+    void publish(const lut_lattice& lut);
+
+    /// lut_lookup_trilinear on the current LUT. Any thread, also while another publishes.
+    color4f lookup(const color4f& pixel) const
+    {
+        return read_consistently([&] {
+            return detail::trilinear(pixel, [&](int i) {
+                // Joined in registers: a 16-byte load of two 8-byte stores would stall on store forwarding.
+                const detail::words pair = {entries[i].low.load(std::memory_order_relaxed),
+                                            entries[i].high.load(std::memory_order_relaxed)};
+                return reinterpret_cast<detail::lanes>(pair);
+            });
+        });
+    }
+
+    /// A copy of the current LUT. Any thread.
+    void copy_to(lut_lattice& out) const;
+
+private:
+    // A sequence lock: odd while a publish writes. Entries are held as two 64-bit words each, read and written
+    // as relaxed atomics, so a reader racing a writer reads stale words rather than undefined ones, and then
+    // notices the changed sequence.
+    template <typename Read>
+    auto read_consistently(Read read) const -> decltype(read())
+    {
+        for (;;) {
+            const uint32_t before = sequence.load(std::memory_order_acquire);
+            if ((before & 1) == 0) {
+                auto result = read();
+                std::atomic_thread_fence(std::memory_order_acquire);
+                if (sequence.load(std::memory_order_relaxed) == before)
+                    return result;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    struct alignas(16) entry_words {
+        std::atomic<uint64_t> low{0};  ///< A, R
+        std::atomic<uint64_t> high{0}; ///< G, B
+    };
+
+    alignas(64) std::atomic<uint32_t> sequence{0};
+    std::mutex writer;
+    alignas(64) std::array<entry_words, lut_entries> entries;
+};
+
+} // namespace ov1
