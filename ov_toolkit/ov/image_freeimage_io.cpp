@@ -426,7 +426,12 @@ unsigned DLL_CALLCONV checked_write(void* buffer, unsigned size, unsigned count,
 
 int DLL_CALLCONV checked_seek(fi_handle handle, long offset, int origin)
 {
-    return std::fseek(static_cast<checked_file*>(handle)->file, offset, origin);
+    // A seek writes out what is buffered, so a full disk can first show here.
+    auto* target = static_cast<checked_file*>(handle);
+    const int result = std::fseek(target->file, offset, origin);
+    if (result != 0)
+        target->failed = true;
+    return result;
 }
 
 long DLL_CALLCONV checked_tell(fi_handle handle)
@@ -441,8 +446,10 @@ bool save_checked(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const char* name, 
         return false;
     FreeImageIO io{checked_read, checked_write, checked_seek, checked_tell};
     const BOOL saved = FreeImage_SaveToHandle(format, bitmap, &io, &target, flags);
+    // An error met while flushing earlier stays on the stream even when the close itself succeeds.
+    const bool clean = std::ferror(target.file) == 0;
     const bool closed = std::fclose(target.file) == 0;
-    return saved != FALSE && closed && !target.failed;
+    return saved != FALSE && clean && closed && !target.failed;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ov/out_of_memory.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -133,18 +134,23 @@ bool lut3d::write_zl_filter_png(const QString& file) const
     const auto image = make_qimage(QSize(zl_filter_side, zl_filter_side), QImage::Format_ARGB32, false);
     if (image->isNull())
         return false;
-    // Written through our own file so that an error at the last flush (a full disk) is seen; the image writer
-    // closes its files without looking. The file is made only for a format that can be written.
+    // Encoded in memory and then written through our own file, so that a full disk is seen at every write and at
+    // the last flush (the image writer closes its files without looking, and leaks when its encoder fails on one).
+    // The file is made only for a format that can be written.
     const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    // ARGB32 rows of 4096 pixels are packed without padding, so the image is one run of 2²⁴ words.
+    render_zl_filter(*this, reinterpret_cast<uint32_t*>(image->bits()));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, format).write(*image))
         return false;
     QFile device(file);
     if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    // ARGB32 rows of 4096 pixels are packed without padding, so the image is one run of 2²⁴ words.
-    render_zl_filter(*this, reinterpret_cast<uint32_t*>(image->bits()));
-    QImageWriter writer(&device, format);
-    const bool written = writer.write(*image) && device.flush();
+    const bool written = device.write(encoded) == encoded.size() && device.flush();
     device.close();
     return written && device.error() == QFileDevice::NoError;
 }

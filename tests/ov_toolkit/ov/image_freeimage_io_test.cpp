@@ -724,7 +724,7 @@ TEST(image_freeimage_save, written_files_show_the_flags)
     EXPECT_FALSE(ov::image_freeimage().save(QString::fromStdString(dir + "/empty.png"), 90, 1));
 
     // The save dialog's "*.tagra" is a Targa file.
-    EXPECT_EQ(identify(save("a.tagra", -1), "%m %w %h"), "TGA 64 40");
+    EXPECT_EQ(identify("tga:" + save("a.tagra", -1), "%m %w %h"), "TGA 64 40");
     // A full device fails every format, also those whose writer never looks at its writes.
     for (const char* name : {"full.png", "full.jpg", "full.tif", "full.bmp", "full.tga"}) {
         ASSERT_EQ(symlink("/dev/full", (dir + "/" + name).c_str()), 0);
