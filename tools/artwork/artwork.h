@@ -24,6 +24,8 @@ struct picture {
 
 /// The pictures of the toolkit's widgets (buttons, faders, dial, check boxes, panels, fold panels, About box).
 std::vector<picture> widget_pictures();
+/// The plug-in editor's pictures, named by file name as its kit asks for them (written flat by --editor).
+std::vector<picture> editor_pictures();
 /// The image view's pictures (background texture, image area icons, navigator pictures).
 std::vector<picture> image_view_pictures();
 
@@ -45,5 +47,8 @@ QImage film_strip(int frames, int pitch, QRect frame, bool horizontal,
 /// A border image for "border-image: url(...) 3 stretch": a square of `size` with a one-pixel `edge`, a
 /// one-pixel inner `bevel` line and `fill` inside; `topless` leaves the top edge open.
 QImage frame_picture(int size, QColor edge, QColor bevel, QColor fill, bool topless = false);
+
+/// The program's mark: two cones meeting at a hue ring, centred on `c`, ring radius `r`.
+void bicone(QPainter& p, QPointF c, double r);
 
 } // namespace artwork

@@ -152,21 +152,6 @@ QImage chevron(bool up)
     });
 }
 
-// The bicone mark of the logo: two cones meeting at a hue ring, in the program's grey-green.
-void bicone(QPainter& p, QPointF c, double r)
-{
-    QConicalGradient hue(c, 0);
-    for (int i = 0; i <= 6; ++i)
-        hue.setColorAt(i / 6.0, QColor::fromHsvF(std::fmod(i / 6.0, 1.0), 0.55, 0.85));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(225, 232, 230));
-    p.drawPolygon(QPolygonF({c + QPointF(-r, 0), c + QPointF(0, -r * 1.25), c + QPointF(r, 0)}));
-    p.setBrush(QColor(30, 32, 32));
-    p.drawPolygon(QPolygonF({c + QPointF(-r, 0), c + QPointF(0, r * 1.25), c + QPointF(r, 0)}));
-    p.setBrush(hue);
-    p.drawEllipse(c, r, r * 0.3);
-}
-
 QImage logo()
 {
     return drawn(400, 100, [](QPainter& p) {
