@@ -1,5 +1,6 @@
 // The controls with the editor's generated pictures, as the editor builds them: what the window shows is the
 // frame of the picture the control's state asks for, pixel for pixel.
+#include "vexora/controls/bi_cone.h"
 #include "vexora/controls/bitmaps.h"
 #include "vexora/controls/buttons.h"
 
@@ -149,6 +150,24 @@ TEST(editor_artwork, the_check_box_and_the_falloff_switch_show_the_frame_of_thei
         falloff->setValue(frame / 2.f);
         falloff->invalid();
         EXPECT_EQ(compare(h, 0, 30, 63, 19, switches, 0, 19 * frame, on_grey), "") << frame;
+    }
+}
+
+TEST(editor_artwork, the_cone_picture_shows_each_colour_where_the_cone_control_places_it)
+{
+    harness h(440, 338);
+    auto* cone = new ov1::CBiCone(CRect(0, 0, 440, 338), nullptr);
+    cone->setBackground(owned(new CBitmap(CResourceDescription("cone.png"))).get());
+    h.frame->addView(cone);
+    // Light colours lie on the upper cone's surface, which faces the viewer all round.
+    const CColor colours[] = {{255, 128, 128, 255}, {128, 255, 128, 255}, {128, 128, 255, 255},
+                              {255, 255, 128, 255}, {128, 255, 255, 255}, {255, 128, 255, 255}};
+    for (const CColor& c : colours) {
+        const CPoint at = cone->project(c.red, c.green, c.blue).at;
+        const CColor shown = h.pixel(int(at.x), int(at.y));
+        EXPECT_NEAR(shown.red, c.red, 16) << c << " at " << at.x << ", " << at.y << " shows " << shown;
+        EXPECT_NEAR(shown.green, c.green, 16) << c;
+        EXPECT_NEAR(shown.blue, c.blue, 16) << c;
     }
 }
 
