@@ -5,8 +5,10 @@
 #include "ov/image_threaded_process.h"
 #include "ov/simd_support.h"
 
+#include <QRect>
+#include <QRectF>
+
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 
 namespace {
@@ -32,9 +34,7 @@ void render_through_lut_scalar(const render_job& job, ov::pixel_argb* out, int64
         const int b = s[0], g = s[1], r = s[2];
         const uint32_t alpha = s[3];
         if (original)
-            return render_pixel::finish(f, f.hatch ? render_pixel::hatched(x, y, r * 257, g * 257, b * 257)
-                                                   : uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16,
-                                        alpha);
+            return render_pixel::finish(f, render_pixel::unchanged(f, x, y, r, g, b), alpha);
         const render_pixel::axis_table& axes = render_pixel::axes;
         const float tr = axes.fraction[r], tg = axes.fraction[g], tb = axes.fraction[b];
         const ov::pixel_argb16* base = lut + ov::lut3d::index(axes.node[r], axes.node[g], axes.node[b]);
@@ -55,6 +55,23 @@ void render_through_lut_scalar(const render_job& job, ov::pixel_argb* out, int64
                                             : render_pixel::colour_of(result[0], result[1], result[2]),
                                     alpha);
     });
+}
+
+render_window view_render_window(QPointF top_left, QPointF bottom_right, QSize image, double m11)
+{
+    const QRect shown = QRectF(top_left, bottom_right).toAlignedRect() & QRect(QPoint(0, 0), image);
+    render_window w;
+    if (!shown.isEmpty())
+        w = {shown.left(), shown.top(), shown.right(), shown.bottom(), 0, 0, 1};
+    w.offset_x = float(top_left.x());
+    w.offset_y = float(top_left.y());
+    w.scale = float(1 / m11);
+    return w;
+}
+
+render_window whole_image_window(QSize image, float scale)
+{
+    return {0, 0, image.width() - 1, image.height() - 1, 0, 0, scale};
 }
 
 void render_through_lut(const render_job& job, ov::pixel_argb* out, int64_t first, int64_t count, int width)

@@ -4,6 +4,9 @@
 #include "ov/lut3d.h"
 #include "ov/pixel.h"
 
+#include <QPointF>
+#include <QSize>
+
 #include <cstdint>
 
 /// The part of the loaded image a render shows and how it maps onto the destination: the inclusive source
@@ -14,6 +17,16 @@ struct render_window {
     float offset_x = 0, offset_y = 0;
     float scale = 1; ///< source pixels per destination pixel
 };
+
+/// The window of a view that shows the loaded image: the view widget's corners (0, 0) and (width, height)
+/// mapped to image coordinates give the rectangle on show, whose aligned integer rectangle cut to the image is
+/// the source bounds (empty, so all transparent, when the view shows none of it); the scale is 1/m11 of the
+/// view's transform and the offsets are the mapped top-left corner.
+render_window view_render_window(QPointF top_left, QPointF bottom_right, QSize image, double m11);
+
+/// The whole image at `scale` source pixels per destination pixel, from its top-left corner: saving and copying
+/// (scale 1) and the histogram thumbnail.
+render_window whole_image_window(QSize image, float scale = 1);
 
 /// Everything a render reads, sampled on the GUI thread before any band starts; nothing in it changes while
 /// bands run.

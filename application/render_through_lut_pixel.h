@@ -98,6 +98,12 @@ static inline uint32_t hatched(int x, int y, int r16, int g16, int b16)
     return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
 }
 
+/// The colour of a source pixel shown as it is (show-original): its own, or hatched as its 16-bit values would be.
+static inline uint32_t unchanged(finishing f, int x, int y, int r, int g, int b)
+{
+    return f.hatch ? hatched(x, y, r * 257, g * 257, b * 257) : uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
+}
+
 /// The finished pixel: the colour through the screen's display table when there is one, alpha from the source.
 static inline uint32_t finish(finishing f, uint32_t colour, uint32_t alpha)
 {

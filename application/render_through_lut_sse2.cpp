@@ -32,9 +32,7 @@ void render_through_lut_sse2(const render_job& job, ov::pixel_argb* out, int64_t
         const int b = s[0], g = s[1], r = s[2];
         const uint32_t alpha = s[3];
         if (original)
-            return render_pixel::finish(f, f.hatch ? render_pixel::hatched(x, y, r * 257, g * 257, b * 257)
-                                                   : uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16,
-                                        alpha);
+            return render_pixel::finish(f, render_pixel::unchanged(f, x, y, r, g, b), alpha);
         const render_pixel::axis_table& axes = render_pixel::axes;
         const __m128 tr = _mm_set1_ps(axes.fraction[r]);
         const __m128 tg = _mm_set1_ps(axes.fraction[g]);

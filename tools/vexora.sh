@@ -23,9 +23,4 @@ fi
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
-program=build/release/application/Vexora
-if [ ! -x "$program" ]; then
-  echo "Everything is built; the Vexora program itself is not there yet."
-  exit 0
-fi
-exec "$program" "$PWD/resources/samples/sample.jpg"
+exec build/release/application/Vexora "$PWD/resources/samples/sample.jpg"

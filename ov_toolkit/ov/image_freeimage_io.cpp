@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -400,6 +401,59 @@ int freeimage_save_flags(FREE_IMAGE_FORMAT format, int quality)
     }
 }
 
+namespace {
+
+// FreeImage's own file writer looks neither at short writes nor at the final close, so a full disk passes for
+// success with most formats; this one counts both.
+struct checked_file {
+    FILE* file = nullptr;
+    bool failed = false;
+};
+
+unsigned DLL_CALLCONV checked_read(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    return unsigned(std::fread(buffer, size, count, static_cast<checked_file*>(handle)->file));
+}
+
+unsigned DLL_CALLCONV checked_write(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* target = static_cast<checked_file*>(handle);
+    const size_t written = std::fwrite(buffer, size, count, target->file);
+    if (written != count)
+        target->failed = true;
+    return unsigned(written);
+}
+
+int DLL_CALLCONV checked_seek(fi_handle handle, long offset, int origin)
+{
+    // A seek writes out what is buffered, so a full disk can first show here.
+    auto* target = static_cast<checked_file*>(handle);
+    const int result = std::fseek(target->file, offset, origin);
+    if (result != 0)
+        target->failed = true;
+    return result;
+}
+
+long DLL_CALLCONV checked_tell(fi_handle handle)
+{
+    return std::ftell(static_cast<checked_file*>(handle)->file);
+}
+
+bool save_checked(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const char* name, int flags)
+{
+    checked_file target{std::fopen(name, "w+b")};
+    if (target.file == nullptr)
+        return false;
+    FreeImageIO io{checked_read, checked_write, checked_seek, checked_tell};
+    const BOOL saved = FreeImage_SaveToHandle(format, bitmap, &io, &target, flags);
+    // An error met while flushing earlier stays on the stream even when the close itself succeeds.
+    const bool clean = std::ferror(target.file) == 0;
+    const bool closed = std::fclose(target.file) == 0;
+    return saved != FALSE && clean && closed && !target.failed;
+}
+
+} // namespace
+
 bool image_freeimage::save(const QString& file_name, int quality, int encoder)
 {
     if (bitmap == nullptr)
@@ -425,7 +479,10 @@ bool image_freeimage::save(const QString& file_name, int quality, int encoder)
         return written;
     }
 
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(name.constData());
+    FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(name.constData());
+    // The save dialog offers "*.tagra" beside "*.tga"; FreeImage knows only the second.
+    if (format == FIF_UNKNOWN && QFileInfo(file_name).suffix().compare("tagra", Qt::CaseInsensitive) == 0)
+        format = FIF_TARGA;
     // FreeImage creates (and so empties) the file before it asks whether it can write the format.
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
         return false;
@@ -447,12 +504,12 @@ bool image_freeimage::save(const QString& file_name, int quality, int encoder)
 
     // Back to FreeImage's bottom-up order for the writer, and top-down again afterwards.
     FreeImage_FlipVertical(to_write);
-    const BOOL saved = FreeImage_Save(format, to_write, name.constData(), freeimage_save_flags(format, quality));
+    const bool saved = save_checked(format, to_write, name.constData(), freeimage_save_flags(format, quality));
     if (to_write == bitmap)
         FreeImage_FlipVertical(bitmap);
     else
         FreeImage_Unload(to_write);
-    return saved != FALSE;
+    return saved;
 }
 
 bool image_freeimage::save(const QString& file_name, const std::string&, int quality, int encoder)

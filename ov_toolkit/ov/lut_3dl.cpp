@@ -270,7 +270,10 @@ bool lut3d::write_3dl(const QString& file, const std::string& program, const std
     for (const pixel_argb16& p : lattice)
         out << ten_bit(p.r) << ' ' << ten_bit(p.g) << ' ' << ten_bit(p.b) << eol;
     out.flush();
-    return true;
+    // A full disk shows only when the buffered text reaches the file.
+    const bool written = out.status() == QTextStream::Ok && device.flush();
+    device.close();
+    return written && device.error() == QFileDevice::NoError;
 }
 
 } // namespace ov

@@ -2,7 +2,11 @@
 
 #include "ov/out_of_memory.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 
 #include <array>
 #include <vector>
@@ -124,15 +128,31 @@ void render_zl_filter(const lut3d& lut, uint32_t* pixels)
     }
 }
 
-void lut3d::write_zl_filter_png(const QString& file) const
+bool lut3d::write_zl_filter_png(const QString& file) const
 {
     // Not cleared first: the render writes every pixel, and a fill would only touch 64 MB of fresh pages twice.
     const auto image = make_qimage(QSize(zl_filter_side, zl_filter_side), QImage::Format_ARGB32, false);
     if (image->isNull())
-        return;
+        return false;
+    // Encoded in memory and then written through our own file, so that a full disk is seen at every write and at
+    // the last flush (the image writer closes its files without looking, and leaks when its encoder fails on one).
+    // The file is made only for a format that can be written.
+    const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return false;
     // ARGB32 rows of 4096 pixels are packed without padding, so the image is one run of 2²⁴ words.
     render_zl_filter(*this, reinterpret_cast<uint32_t*>(image->bits()));
-    image->save(file);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, format).write(*image))
+        return false;
+    QFile device(file);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = device.write(encoded) == encoded.size() && device.flush();
+    device.close();
+    return written && device.error() == QFileDevice::NoError;
 }
 
 } // namespace ov

@@ -4,12 +4,19 @@
 
 #include <pango/pangocairo.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace VSTGUI {
 namespace {
+
+// cairo's pixel library builds its tables once per process and never frees them. A host that unloads the
+// plug-in would take the library with it and lose them at every unload; kept loaded, they are built once.
+[[maybe_unused]] const bool pixman_kept_loaded =
+    dlopen("libpixman-1.so.0", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 
 bool finite(const CRect& r)
 {

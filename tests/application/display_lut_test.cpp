@@ -98,3 +98,26 @@ TEST(display_lut, entries_match_transicc_for_an_adobe_rgb_screen)
     }
     EXPECT_NE(table[0xFF0000], 0xFFFF0000u);
 }
+
+// A screen profile of another colour space gives the loaded image no transform towards it: the table stays the
+// identity and says why, as for a screen without profile.
+TEST(display_lut, a_grey_screen_profile_leaves_the_colours_unmapped)
+{
+    ov::image_freeimage image(4, 4, ov::pixel_argb(0xFF102030u));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    image.set_icc_profile(srgb);
+    cmsCloseProfile(srgb);
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    std::vector<uint32_t> table(display_lut_entries, 0);
+    {
+        vexora_test::capture_stream out(std::cout);
+        vexora_test::capture_stream err(std::cerr);
+        image.set_target_profile(grey);
+        update_icc_lut(table.data(), image.get_icc_profile_transform());
+        EXPECT_NE(err.text().find("apply_icc_profile No icc_profile_transform\n"), std::string::npos);
+    }
+    cmsCloseProfile(grey);
+    EXPECT_EQ(table[0xC8281E], 0xFFC8281Eu);
+}

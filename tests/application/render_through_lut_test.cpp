@@ -424,3 +424,29 @@ TEST(render_through_lut, matches_the_independent_reference_on_every_pixel)
         }
     }
 }
+
+TEST(render_through_lut, windows_of_views_and_whole_images)
+{
+    auto same = [](const render_window& a, const render_window& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offset_x == b.offset_x &&
+               a.offset_y == b.offset_y && a.scale == b.scale;
+    };
+    struct window_case {
+        const char* what;
+        QPointF top_left, bottom_right;
+        double m11;
+        render_window want;
+    } cases[] = {
+        {"zoomed in on the middle", {10.5, 20.25}, {60.5, 45.25}, 2.0, {10, 20, 60, 45, 10.5f, 20.25f, 0.5f}},
+        {"scrolled past the top left", {-5.5, -3}, {94.5, 57}, 1.0, {0, 0, 94, 56, -5.5f, -3, 1}},
+        {"zoomed out past every edge", {-50, -30}, {150, 90}, 0.5, {0, 0, 99, 59, -50, -30, 2}},
+        {"showing none of it", {200, 10}, {300, 50}, 1.0, {0, 0, -1, -1, 200, 10, 1}},
+    };
+    for (const window_case& c : cases) {
+        const render_window w = view_render_window(c.top_left, c.bottom_right, QSize(100, 60), c.m11);
+        EXPECT_TRUE(same(w, c.want)) << c.what << ": " << w.x0 << " " << w.y0 << " " << w.x1 << " " << w.y1 << " "
+                                     << w.offset_x << " " << w.offset_y << " " << w.scale;
+    }
+    EXPECT_TRUE(same(whole_image_window(QSize(4000, 3000), 4), {0, 0, 3999, 2999, 0, 0, 4}));
+    EXPECT_TRUE(same(whole_image_window(QSize(7, 5)), {0, 0, 6, 4, 0, 0, 1}));
+}

@@ -31,6 +31,8 @@ std::vector<picture> image_view_pictures();
 
 /// The cone editor's tool icons, preset colour wheels and falloff curves.
 std::vector<picture> cone_editor_pictures();
+/// The main window's pictures (program icon and logos, header strip, top bar and hatching icons, pipette cursor).
+std::vector<picture> main_window_pictures();
 
 /// A transparent ARGB32 picture of the given size.
 QImage canvas(int width, int height);

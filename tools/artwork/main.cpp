@@ -18,7 +18,8 @@ namespace {
 std::vector<artwork::picture> all_pictures()
 {
     std::vector<artwork::picture> all;
-    for (auto list : {artwork::widget_pictures(), artwork::image_view_pictures(), artwork::cone_editor_pictures()})
+    for (auto list : {artwork::widget_pictures(), artwork::image_view_pictures(), artwork::cone_editor_pictures(),
+                      artwork::main_window_pictures()})
         all.insert(all.end(), list.begin(), list.end());
     return all;
 }

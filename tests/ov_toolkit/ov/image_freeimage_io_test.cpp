@@ -16,6 +16,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <unistd.h>
+
 using namespace vexora_test;
 
 namespace {
@@ -720,6 +722,14 @@ TEST(image_freeimage_save, written_files_show_the_flags)
     EXPECT_FALSE(image.save(QString::fromStdString(dir + "/b.xyz"), 90, 1));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/b.xyz")));
     EXPECT_FALSE(ov::image_freeimage().save(QString::fromStdString(dir + "/empty.png"), 90, 1));
+
+    // The save dialog's "*.tagra" is a Targa file.
+    EXPECT_EQ(identify("tga:" + save("a.tagra", -1), "%m %w %h"), "TGA 64 40");
+    // A full device fails every format, also those whose writer never looks at its writes.
+    for (const char* name : {"full.png", "full.jpg", "full.tif", "full.bmp", "full.tga"}) {
+        ASSERT_EQ(symlink("/dev/full", (dir + "/" + name).c_str()), 0);
+        EXPECT_FALSE(image.save(QString::fromStdString(dir + "/" + name), 90, 1)) << name;
+    }
 
     // The 24-bit JPEG copy leaves the image itself as it was: 32 bits, rows top-down.
     const ov::image_freeimage before = image;

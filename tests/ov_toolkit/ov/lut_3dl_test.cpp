@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +137,9 @@ TEST(lut_3dl, header_names_and_rounding_of_written_values)
         EXPECT_EQ(lines[6 + i], std::to_string(values[i].written) + " 0 0") << values[i].v;
 
     EXPECT_FALSE(lut.write_3dl(QString::fromStdString(dir + "/missing/x.3dl"), "", "", ""));
+    // A device that is full: the text fits the buffer, the failure shows only when it is flushed.
+    ASSERT_EQ(symlink("/dev/full", (dir + "/full.3dl").c_str()), 0);
+    EXPECT_FALSE(lut.write_3dl(QString::fromStdString(dir + "/full.3dl"), "", "", ""));
 }
 
 TEST(lut_3dl, written_files_load_back_through_the_ten_bit_scale)

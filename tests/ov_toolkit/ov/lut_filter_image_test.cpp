@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -60,8 +62,13 @@ TEST(lut_filter_image, lerps_round_along_blue_then_red_then_green)
 TEST(lut_filter_image, identity_png_keeps_every_colour_but_247)
 {
     const ov::lut3d lut = identity();
-    const std::string file = vexora_test::make_temp_dir("zl") + "/filter.png";
-    lut.write_zl_filter_png(QString::fromStdString(file));
+    const std::string dir = vexora_test::make_temp_dir("zl");
+    const std::string file = dir + "/filter.png";
+    ASSERT_TRUE(lut.write_zl_filter_png(QString::fromStdString(file)));
+    // Failures are told: a folder that is missing, a format nobody writes, a full device.
+    ASSERT_EQ(symlink("/dev/full", (dir + "/full.png").c_str()), 0);
+    for (const char* failing : {"/missing/filter.png", "/filter.unknown", "/full.png"})
+        EXPECT_FALSE(lut.write_zl_filter_png(QString::fromStdString(dir + failing))) << failing;
     const QImage image(QString::fromStdString(file));
     ASSERT_EQ(image.size(), QSize(4096, 4096));
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);

@@ -1,0 +1,48 @@
+// The program's entry: identity, style, translations, the one main window, the event loop.
+#include "main_window.h"
+
+#include "ov/language.h"
+#include "ov/message_box.h"
+#include "ov/named_registry.h"
+#include "ov/proxy_style.h"
+
+#include <QIcon>
+
+#include <new>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("orvane.com"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vexora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.4.0"));
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    ov::named_images::insert("image_logo", ":/images/logo_vx.png");
+
+    ov::application<MainWindow> app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":images/icon_vx.png")));
+    auto* style = new ov::proxy_style;
+    style->tooltip_delay = 2000;
+    QApplication::setStyle(style);
+    ov::install_translators(ov::get_language(QStringLiteral("lang")));
+
+    auto create_main_window = [&app] {
+        auto* window = new MainWindow(nullptr);
+        app.main_window = window;
+        return window;
+    };
+    MainWindow* window = nullptr;
+    try {
+        window = create_main_window();
+    } catch (const std::bad_alloc&) {
+        // The two display tables alone take 128 MiB.
+        ov::message_box::critical(nullptr, QObject::tr("Vexora"),
+                                  QObject::tr("There is not enough memory to start the program."), QMessageBox::Ok,
+                                  QMessageBox::Ok);
+        return 1;
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ov/json.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+/// The named presets behind the preset box: one UTF-8 file "<name>.vxpr" per preset in the preset folder, or,
+/// until the one-time migration has moved them there ("lut_cone_presets_migrated"), the legacy settings value
+/// "lut_cone_presets" holding one JSON object of name → document. Every call asks the settings which store is
+/// in use. In the file store a name loses the characters < > : / \ | ? * (so it always names a file of the
+/// folder) and finds its file whatever the case of the ".vxpr" suffix. GUI thread.
+class preset_store {
+public:
+    preset_store(QSettings& settings, QString folder);
+
+    /// The file store is in use.
+    bool uses_files() const;
+    bool exists(const QString& name) const;
+    /// The stored document; null when there is none or it cannot be read (a warning says which).
+    ov::json::value read(const QString& name) const;
+    /// Writes or replaces a preset; false when it was not stored (the file could not be written, or a legacy
+    /// name that would not read back: one holding a double quote or a backslash).
+    bool store(const QString& name, const ov::json::value& document);
+    /// Deletes the preset (in the legacy store every member of that name); false when a file stays.
+    bool remove(const QString& name);
+    /// The entries of the preset box: file names without ".vxpr" in case-sensitive name order, hidden files
+    /// included; in the legacy store the member names in stored order.
+    QStringList names() const;
+
+    /// What a migration did: presets taken from the legacy value and presets written as files.
+    struct migration {
+        int total = 0;
+        int written = 0;
+        bool failed() const { return written != total; }
+    };
+    /// Creates the folder, then, while the legacy store is in use, writes every legacy preset as a file. When
+    /// all were written (or there was nothing to move) the file store is used from then on and the legacy value
+    /// is removed, unless its text does not read back whole: then it stays (with a warning), so nothing is lost.
+    migration prepare();
+
+    /// The eight characters a file name may not hold, taken out.
+    static QString file_name_of(const QString& name);
+
+    const QString folder;
+
+private:
+    QString path_of(const QString& name) const;
+    bool write_file(const QString& path, const ov::json::value& document) const;
+    ov::json::value legacy_object(bool* whole = nullptr) const;
+    void write_legacy(const ov::json::value& object);
+
+    QSettings& settings;
+};

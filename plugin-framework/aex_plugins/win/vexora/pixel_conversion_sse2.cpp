@@ -1,0 +1,100 @@
+#include "pixel_conversion.h"
+
+#include "framework/component.h"
+
+#include <emmintrin.h>
+
+#include <bit>
+#include <cstdint>
+
+namespace ov1 {
+namespace {
+
+const __m128 in8 = _mm_set1_ps(std::bit_cast<float>(0x3B808081u));
+const __m128 out8 = _mm_set1_ps(255.0f);
+const __m128 in16 = _mm_set1_ps(std::bit_cast<float>(0x38000100u));
+const __m128 out16 = _mm_set1_ps(32767.0f);
+
+// Lanes hold A, R, G, B in memory order.
+inline color4f store(__m128 v)
+{
+    color4f c;
+    _mm_storeu_ps(&c.a, v);
+    return c;
+}
+
+inline __m128i truncated(const color4f& c, __m128 scale)
+{
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(&c.a), scale));
+}
+
+} // namespace
+
+static_assert(sizeof(color4f) == 16);
+
+static inline color4f pixel8_to_color_inline(const PF_Pixel8& in)
+{
+    const __m128i bytes = _mm_cvtsi32_si128(int(std::bit_cast<uint32_t>(in)));
+    const __m128i words = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+    const __m128i ints = _mm_unpacklo_epi16(words, _mm_setzero_si128());
+    return store(_mm_mul_ps(_mm_cvtepi32_ps(ints), in8));
+}
+
+static inline PF_Pixel8 color_to_pixel8_inline(const color4f& c)
+{
+    alignas(16) int32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), truncated(c, out8));
+    return {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), uint8_t(v[3])};
+}
+
+static inline color4f pixel16_to_color_inline(const PF_Pixel16& in)
+{
+    const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&in));
+    const __m128i ints = _mm_unpacklo_epi16(words, _mm_setzero_si128());
+    return store(_mm_mul_ps(_mm_cvtepi32_ps(ints), in16));
+}
+
+static inline PF_Pixel16 color_to_pixel16_inline(const color4f& c)
+{
+    alignas(16) int32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), truncated(c, out16));
+    return {uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3])};
+}
+
+PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
+{
+    color4f result{};
+    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel8_to_color_inline(*in), result);
+    *out = color_to_pixel8_inline(result);
+    return PF_Err_NONE;
+}
+
+PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
+{
+    color4f result{};
+    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel16_to_color_inline(*in), result);
+    *out = color_to_pixel16_inline(result);
+    return PF_Err_NONE;
+}
+
+color4f pixel8_to_color(const PF_Pixel8& in)
+{
+    return pixel8_to_color_inline(in);
+}
+
+PF_Pixel8 color_to_pixel8(const color4f& c)
+{
+    return color_to_pixel8_inline(c);
+}
+
+color4f pixel16_to_color(const PF_Pixel16& in)
+{
+    return pixel16_to_color_inline(in);
+}
+
+PF_Pixel16 color_to_pixel16(const color4f& c)
+{
+    return color_to_pixel16_inline(c);
+}
+
+} // namespace ov1

@@ -1,0 +1,221 @@
+// Saving the processed image: the pixels are the final render, the file keeps the loaded image's profile and
+// tags, and exiftool and ImageMagick read what we write.
+#include "image_saving.h"
+
+#include "ov_toolkit/ov/exiftool_test_support.h"
+#include "support/image_fixtures.h"
+
+#include "ov/message_box.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using vexora_test::exif_fixtures;
+using vexora_test::exiftool_json;
+
+namespace {
+
+using freeimage_image = ov::image_unified<ov::image_freeimage>;
+
+freeimage_image load_tagged(const QString& file)
+{
+    freeimage_image image;
+    image.metadata = ov::exiftool::read_tags(file, false, false);
+    image.load(file, image.metadata);
+    EXPECT_TRUE(image.is_valid()) << file.toStdString();
+    return image;
+}
+
+// A look that moves every channel differently, so that a render that skipped the look, or swapped channels,
+// cannot pass for it.
+ov::lut3d strong_look()
+{
+    ov::lut3d lut;
+    lut.set_identity();
+    for (ov::pixel_argb16& p : lut.lattice)
+        p = {uint16_t(65535 - p.b), uint16_t(p.g / 2), uint16_t(std::min(65535, p.r + 9000)), 65535};
+    return lut;
+}
+
+// What the live view's kernel makes of the loaded image for final output.
+ov::image_unified<ov::image_crossbreed> final_render(const freeimage_image& loaded, const ov::lut3d& lut)
+{
+    ov::image_unified<ov::image_crossbreed> target(loaded.pixel_width(), loaded.pixel_height(), false);
+    render_job job;
+    job.lut = lut.lattice.data();
+    job.source = loaded.readable_rows();
+    job.window = {0, 0, loaded.pixel_width() - 1, loaded.pixel_height() - 1, 0, 0, 1};
+    job.final = true;
+    EXPECT_TRUE(render_image(target, job));
+    return target;
+}
+
+class image_saving : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { vexora_test::stop_bridge(); }
+    QString out = QString::fromStdString(vexora_test::make_temp_dir("saving"));
+};
+
+} // namespace
+
+TEST_F(image_saving, jpeg_quality_follows_the_setting_for_jpeg_names_only)
+{
+    QSettings settings(out + "/settings.ini", QSettings::IniFormat);
+    struct quality_case {
+        const char* file;
+        int expected;
+    } cases[] = {{"a.jpg", 95}, {"a.JPEG", 95}, {"a.png", -1}, {"a.tif", -1}, {"a.jpg.png", -1}, {"jpg", -1}};
+    for (const quality_case& c : cases)
+        EXPECT_EQ(save_quality(c.file, settings), c.expected) << c.file;
+    settings.setValue("settings_jpeg_quality", "42");
+    EXPECT_EQ(save_quality("photo.final.JPEG", settings), 42);
+    EXPECT_EQ(save_quality("photo.png", settings), -1);
+}
+
+TEST_F(image_saving, file_holds_the_final_render_with_the_loaded_images_profile_and_tags)
+{
+    // Orientation 6 in the loaded file: the saved copy is upright and says so.
+    const freeimage_image loaded = load_tagged(exif_fixtures() + "/orient6.tif");
+    const ov::lut3d lut = strong_look();
+    const auto expected = final_render(loaded, lut);
+
+    QStringList files;
+    for (const char* name : {"/out.png", "/out.tif", "/out.jpg"}) {
+        const QString file = out + name;
+        render_window window{5, 5, 1, 1, 3, 3, 2};
+        ov::timer stopwatch("save_image", false);
+        int between = 0;
+        EXPECT_EQ(save_processed_image(loaded, lut, file, save_quality(file, QSettings()), window, stopwatch,
+                                       [&] { ++between; }),
+                  save_outcome::saved)
+            << name;
+        EXPECT_EQ(between, 1);
+        EXPECT_EQ(window.x0, 0);
+        EXPECT_EQ(window.x1, loaded.pixel_width() - 1);
+        EXPECT_EQ(window.y1, loaded.pixel_height() - 1);
+        EXPECT_EQ(window.scale, 1.0f);
+        ASSERT_EQ(stopwatch.checkpoints().size(), 3u);
+        EXPECT_EQ(stopwatch.checkpoints()[0].label, "0 pre calc");
+        EXPECT_EQ(stopwatch.checkpoints()[2].label, "2 save");
+        files << file;
+    }
+
+    // PNG and TIFF decode to the render exactly.
+    for (const QString& file : files.mid(0, 2)) {
+        const vexora_test::rgb_picture decoded = vexora_test::decode_with_imagemagick(file.toStdString());
+        ASSERT_EQ(decoded.width, expected.pixel_width()) << file.toStdString();
+        ASSERT_EQ(decoded.height, expected.pixel_height());
+        int wrong = 0;
+        for (int y = 0; y < decoded.height; ++y)
+            for (int x = 0; x < decoded.width; ++x) {
+                const QRgb p = expected.pixel(x, y);
+                if ((decoded.at(x, y, 0) != qRed(p) * 257 || decoded.at(x, y, 1) != qGreen(p) * 257 ||
+                     decoded.at(x, y, 2) != qBlue(p) * 257) &&
+                    ++wrong <= 3)
+                    ADD_FAILURE() << file.toStdString() << " pixel " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(vexora_test::run_program({"pngcheck", "-q", (out + "/out.png").toStdString()}), 0);
+
+    const std::vector<QJsonObject> written = exiftool_json(files);
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(files[int(i)].toStdString());
+        const QJsonObject& tags = written[i];
+        EXPECT_EQ(tags.value("IFD0:Orientation").toString(), "Horizontal (normal)");
+        EXPECT_EQ(tags.value("ExifIFD:ExifImageWidth").toInt(), loaded.pixel_width());
+        EXPECT_EQ(tags.value("ExifIFD:ExifImageHeight").toInt(), loaded.pixel_height());
+        EXPECT_EQ(tags.value("XMP-dc:Title").toString(), "Grüße ☀ 6");
+        EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), "Object 6");
+        EXPECT_EQ(tags.value("ICC_Profile:ProfileDescription").toString(), "Vexora Test sRGB");
+    }
+}
+
+TEST_F(image_saving, failures_are_told_apart)
+{
+    const freeimage_image loaded = load_tagged(exif_fixtures() + "/orient1.png");
+    const ov::lut3d lut = strong_look();
+    ASSERT_EQ(symlink("/dev/full", (out + "/full.png").toLocal8Bit().constData()), 0);
+    struct failing_case {
+        const char* name;
+        save_outcome outcome;
+    } cases[] = {
+        {"/photo", save_outcome::not_written},
+        {"/photo.unknown", save_outcome::not_written},
+        {"/missing/photo.png", save_outcome::not_written},
+        {"/full.png", save_outcome::not_written},
+    };
+    for (const failing_case& c : cases) {
+        render_window window;
+        ov::timer stopwatch("save_image", false);
+        EXPECT_EQ(save_processed_image(loaded, lut, out + c.name, -1, window, stopwatch), c.outcome) << c.name;
+    }
+
+    // No image: nothing is written and nothing is to be told.
+    render_window window;
+    ov::timer stopwatch("save_image", false);
+    EXPECT_EQ(save_processed_image(freeimage_image(), lut, out + "/empty.png", -1, window, stopwatch),
+              save_outcome::nothing);
+    EXPECT_EQ(vexora_test::listing(out), QStringList{"full.png"});
+}
+
+TEST_F(image_saving, save_command_proposes_remembers_and_tells)
+{
+    const freeimage_image loaded = load_tagged(exif_fixtures() + "/orient1.png");
+    const ov::lut3d lut = strong_look();
+    std::vector<QString> boxes;
+    ov::message_box::responder = [&](ov::message_box& box) {
+        boxes.push_back(box.windowTitle() + "|" + box.text());
+        return int(QMessageBox::Ok);
+    };
+    std::vector<QString> proposed;
+    QString answer, answer_filter;
+    const save_file_question ask = [&](QWidget*, const QString& caption, const QString& path, const QString& filter,
+                                       QString* chosen) {
+        EXPECT_EQ(caption, "Save Image");
+        EXPECT_EQ(filter, "JPEG(*.jpg *.jpeg);;PNG(*.png);;TIFF(*.tif *.tiff);;Bitmap(*.bmp);;Tagra(*.tga *.tagra)");
+        proposed.push_back(path);
+        *chosen = answer_filter;
+        return answer;
+    };
+    int calculations = 0;
+    const auto final_lut = [&]() -> const ov::lut3d& {
+        ++calculations;
+        return lut;
+    };
+    QString dir_save = "/start";
+    render_window rendered;
+    const QSettings settings;
+
+    // Cancelled: the base name up to the first dot is proposed, nothing else happens; a pasted image has none.
+    run_save_image(nullptr, "/p/photo.final.jpg", loaded, dir_save, final_lut, rendered, settings, ask);
+    run_save_image(nullptr, "", loaded, dir_save, final_lut, rendered, settings, ask);
+    EXPECT_EQ(proposed, (std::vector<QString>{"/start/photo", "/start/"}));
+    EXPECT_EQ(dir_save, "/start");
+    EXPECT_EQ(calculations, 0);
+
+    // A bare name takes the chosen filter's suffix.
+    answer = out + "/photo";
+    answer_filter = "PNG(*.png)";
+    run_save_image(nullptr, "/p/photo.final.jpg", loaded, dir_save, final_lut, rendered, settings, ask);
+    EXPECT_EQ(dir_save, out);
+    EXPECT_EQ(calculations, 1);
+    EXPECT_TRUE(QFileInfo(out + "/photo.png").isFile());
+    EXPECT_EQ(rendered.x1, loaded.pixel_width() - 1);
+    EXPECT_TRUE(boxes.empty());
+
+    // Accepted but not written: the folder is remembered all the same, and the user is told.
+    answer = out + "/sub/photo.png";
+    QDir(out).mkdir("sub");
+    answer = out + "/sub/photo.unknown";
+    run_save_image(nullptr, "/p/photo.final.jpg", loaded, dir_save, final_lut, rendered, settings, ask);
+    EXPECT_EQ(dir_save, out + "/sub");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Could not save image|The image could not be saved as " + answer + ".");
+    ov::message_box::responder = nullptr;
+}

@@ -1,0 +1,419 @@
+// The program as a person starts it (the README's run command): `Vexora` on the bundled sample, in a real X
+// window on a 1920 × 1080 Xvfb screen, looked at through screenshots.
+#include "ov/image_freeimage.h"
+
+#include "support/test_support.h"
+#include "support/xvfb_display.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct patch {
+    int x, y;    // centre in the sample
+    int r, g, b; // the script's colour
+};
+
+std::vector<patch> sample_patches()
+{
+    std::string listing;
+    EXPECT_EQ(vexora_test::run_program({vexora_test::python(),
+                                        vexora_test::source_dir() + "/tools/sample_image/make_sample_image.py",
+                                        "--patches"},
+                                       &listing),
+              0);
+    std::vector<patch> out;
+    std::istringstream in(listing);
+    patch p;
+    while (in >> p.x >> p.y >> p.r >> p.g >> p.b)
+        out.push_back(p);
+    return out;
+}
+
+std::string sample_path()
+{
+    return vexora_test::source_dir() + "/resources/samples/sample.jpg";
+}
+
+// The running program, ended when the object goes; what it writes goes to a file.
+struct program {
+    QProcess process;
+    QString log = QString::fromStdString(vexora_test::make_temp_dir("log")) + "/vexora.log";
+
+    explicit program(const std::string& display)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(display));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(log);
+        process.start(QString::fromStdString(vexora_test::binary_dir() + "/application/Vexora"),
+                      {QString::fromStdString(sample_path())});
+    }
+    ~program()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
+std::string run(const std::vector<std::string>& argv)
+{
+    std::string out;
+    vexora_test::run_program(argv, &out);
+    return out;
+}
+
+// The geometry of the program's visible top-level window, once it is there; its title must read "Vexora".
+std::optional<QRect> wait_for_window(const std::string& display, QProcess& process)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until && process.state() != QProcess::NotRunning) {
+        std::istringstream ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "^Vexora$"}));
+        std::string id;
+        if (ids >> id) {
+            EXPECT_EQ(run({"/usr/bin/xdotool", "getwindowname", id}), "Vexora\n");
+            std::istringstream shell(run({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id}));
+            std::string line;
+            int x = -1, y = -1, w = -1, h = -1;
+            while (std::getline(shell, line)) {
+                std::sscanf(line.c_str(), "X=%d", &x);
+                std::sscanf(line.c_str(), "Y=%d", &y);
+                std::sscanf(line.c_str(), "WIDTH=%d", &w);
+                std::sscanf(line.c_str(), "HEIGHT=%d", &h);
+            }
+            return QRect(x, y, w, h);
+        }
+        QThread::msleep(250);
+    }
+    (void)display;
+    return std::nullopt;
+}
+
+QImage screenshot(const std::string& display)
+{
+    const std::string file = vexora_test::make_temp_dir("shot") + "/root.png";
+    vexora_test::run_program({"/usr/bin/import", "-display", display, "-window", "root", file});
+    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QRgb c, int v, int tolerance)
+{
+    return std::abs(qRed(c) - v) <= tolerance && std::abs(qGreen(c) - v) <= tolerance &&
+           std::abs(qBlue(c) - v) <= tolerance;
+}
+
+// Where the sample lies on the screen: the rows inside the window's view column that hold a long run of the
+// sample's background grey (48) (the view around the picture is a lighter grey, the header above is left out).
+std::optional<QRect> find_picture(const QImage& shot, QRect window)
+{
+    const int x0 = window.left(), x1 = window.left() + window.width() - 503;
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = window.top() + 42; y <= window.bottom(); ++y) {
+        int run = 0, start = 0;
+        for (int x = x0; x < x1; ++x) {
+            if (near(shot.pixel(x, y), 48, 3)) {
+                if (run++ == 0)
+                    start = x;
+                if (run >= 300) {
+                    if (top < 0) {
+                        top = y;
+                        left = start;
+                        right = start;
+                        while (right + 1 < x1 && near(shot.pixel(right + 1, y), 48, 3))
+                            ++right;
+                    }
+                    bottom = y;
+                    break;
+                }
+            } else {
+                run = 0;
+            }
+        }
+    }
+    if (top < 0)
+        return std::nullopt;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Checks every patch on the screen against `expected` (the colour the decoded sample's pixels there should
+// show as): within ±2 of the colours the decode has within two pixels of the mapped position.
+using expectation = std::function<QRgb(QRgb decoded)>;
+
+std::string check_patches(const QImage& shot, QRect picture, const ov::image_freeimage& decoded,
+                          const expectation& expected)
+{
+    std::ostringstream failures;
+    const double scale = picture.width() / double(decoded.width());
+    for (const patch& p : sample_patches()) {
+        for (int d = -8; d <= 8; d += 8) {
+            const QPoint on_screen(picture.left() + int((p.x + d) * scale), picture.top() + int((p.y + d) * scale));
+            const QRgb shown = shot.pixel(on_screen);
+            int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const uint8_t* s = decoded.scan_line(p.y + d + dy) + (p.x + d + dx) * 4;
+                    const QRgb e = expected(qRgb(s[2], s[1], s[0]));
+                    const int v[3] = {qRed(e), qGreen(e), qBlue(e)};
+                    for (int c = 0; c < 3; ++c) {
+                        lo[c] = std::min(lo[c], v[c]);
+                        hi[c] = std::max(hi[c], v[c]);
+                    }
+                }
+            const int got[3] = {qRed(shown), qGreen(shown), qBlue(shown)};
+            for (int c = 0; c < 3; ++c)
+                if (got[c] < lo[c] - 2 || got[c] > hi[c] + 2) {
+                    failures << "patch (" << p.x << ", " << p.y << ") +" << d << " channel " << c << ": " << got[c]
+                             << " not in " << lo[c] << ".." << hi[c] << "\n";
+                    break;
+                }
+        }
+    }
+    return failures.str();
+}
+
+ov::image_freeimage decoded_sample()
+{
+    ov::image_freeimage image;
+    vexora_test::capture_stream out(std::cout);
+    image.load(QString::fromStdString(sample_path()), {});
+    return image;
+}
+
+// Starts the program, waits for its window and for the sample to be shown as expected (the last screenshot's
+// failures when it never is); what the program wrote goes to `log`.
+void run_and_check(const vexora_test::xvfb_display& x, const expectation& expected, std::string* log = nullptr)
+{
+    const ov::image_freeimage decoded = decoded_sample();
+    ASSERT_TRUE(decoded.is_valid());
+    vexora_test::scoped_env display("DISPLAY", x.name());
+    program vexora(x.name());
+    ASSERT_TRUE(vexora.process.waitForStarted(30000));
+    const std::optional<QRect> window = wait_for_window(x.name(), vexora.process);
+    ASSERT_TRUE(window.has_value()) << "no window of Vexora";
+    EXPECT_EQ(*window, QRect(285, 61, 1350, 958));
+
+    std::string failures = "nothing shown";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until && vexora.process.state() == QProcess::Running) {
+        const QImage shot = screenshot(x.name());
+        if (const std::optional<QRect> picture = find_picture(shot, *window)) {
+            failures = check_patches(shot, *picture, decoded, expected);
+            // The fitted picture keeps the sample's sides.
+            if (std::abs(picture->width() * 800.0 / 1344 - picture->height()) > 3)
+                failures += "picture on screen is " + std::to_string(picture->width()) + " x " +
+                            std::to_string(picture->height()) + "\n";
+            if (failures.empty())
+                break;
+        }
+        QThread::msleep(500);
+    }
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(vexora.process.state(), QProcess::Running);
+    if (log != nullptr) {
+        QFile written(vexora.log);
+        written.open(QIODevice::ReadOnly);
+        *log = written.readAll().toStdString();
+    }
+}
+
+void set_root_property(const std::string& display, const std::string& name, const QByteArray& bytes)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()),
+                        bytes.constData());
+    std::free(atom);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+} // namespace
+
+// Without a screen profile the patches show the sample's own colours.
+TEST(vexora_program, shows_the_sample_in_a_centred_window)
+{
+    vexora_test::xvfb_display x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    run_and_check(x, [](QRgb c) { return c; });
+}
+
+// With the AdobeRGB profile on the screen the patches show as transicc maps the sample's sRGB colours.
+TEST(vexora_program, an_adobe_rgb_screen_maps_the_patches)
+{
+    vexora_test::xvfb_display x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    QFile resource(":/data/icc/AdobeRGB1998.icc");
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray profile = resource.readAll();
+    set_root_property(x.name(), "_ICC_PROFILE", profile);
+    const std::string icc = vexora_test::make_temp_dir("adobe") + "/adobe.icc";
+    std::ofstream(icc, std::ios::binary) << profile.toStdString();
+
+    // transicc's answer for every colour the check asks about, asked for once per colour.
+    std::map<QRgb, QRgb> mapped;
+    expectation through_transicc = [&](QRgb c) {
+        c |= 0xFF000000u;
+        auto it = mapped.find(c);
+        if (it != mapped.end())
+            return it->second;
+        std::string output;
+        const std::string input =
+            std::to_string(qRed(c)) + " " + std::to_string(qGreen(c)) + " " + std::to_string(qBlue(c)) + "\n";
+        EXPECT_EQ(vexora_test::run_program({"/usr/bin/transicc", "-i", "*sRGB", "-o", icc, "-t", "0", "-s", "-n"},
+                                           &output, input),
+                  0);
+        double r = 0, g = 0, b = 0;
+        std::istringstream(output) >> r >> g >> b;
+        const QRgb m = qRgb(int(std::lround(r)), int(std::lround(g)), int(std::lround(b)));
+        mapped[c] = m;
+        return m;
+    };
+    run_and_check(x, through_transicc);
+}
+
+// A screen profile that does not serve is noted in the log and the window shows the sample as without one: a
+// garbage property, a grey profile (no transform from the sample's RGB), a setting naming no file.
+TEST(vexora_program, a_screen_profile_that_does_not_serve_leaves_the_colours_unmapped)
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(grey, nullptr, &size);
+    QByteArray grey_bytes(int(size), '\0');
+    cmsSaveProfileToMem(grey, grey_bytes.data(), &size);
+    cmsCloseProfile(grey);
+
+    struct row {
+        const char* name;
+        QByteArray atom;      // the root window's _ICC_PROFILE, none when empty
+        const char* setting;  // "monitor_profile_path", none when null
+        const char* logged;   // on the standard error stream; the grey profile's note goes to the program's own log
+    } rows[] = {
+        {"garbage atom", QByteArray(700, '\x5a'), nullptr, "cmsOpenProfileFromFile failed"},
+        {"grey profile", grey_bytes, nullptr, nullptr},
+        {"setting naming no file", QByteArray(), "/nowhere/screen.icc", "cmsOpenProfileFromFile failed"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        if (!r.atom.isEmpty())
+            set_root_property(x.name(), "_ICC_PROFILE", r.atom);
+        const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
+        QDir().mkpath(QString::fromStdString(config));
+        std::ofstream(config + "/Vexora.conf")
+            << (r.setting != nullptr ? std::string("[General]\nmonitor_profile_path=") + r.setting + "\n" : "");
+        std::string log;
+        run_and_check(x, [](QRgb c) { return c; }, &log);
+        if (r.logged != nullptr)
+            EXPECT_NE(log.find(r.logged), std::string::npos) << log.substr(0, 2000);
+    }
+}
+
+namespace {
+
+// Keys go to the program's main window through the X server, as a person's would.
+void press_keys(const std::string& window_id, const std::string& keys)
+{
+    run({"/usr/bin/xdotool", "windowfocus", window_id});
+    QThread::msleep(300);
+    run({"/usr/bin/xdotool", "key", "--clearmodifiers", keys});
+}
+
+// By the UTF-8 title (_NET_WM_NAME): Qt may leave the legacy WM_NAME empty, and xdotool's --name reads only that.
+std::string window_id_named(const std::string& title)
+{
+    std::istringstream ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "Vexora"}));
+    for (std::string id; ids >> id;)
+        if (run({"/usr/bin/xprop", "-id", id, "_NET_WM_NAME"}).find("= \"" + title + "\"") != std::string::npos)
+            return id;
+    return {};
+}
+
+} // namespace
+
+// Ctrl+Shift+L maps the log window; a PNG's file URI on the CLIPBOARD and Ctrl+V show that picture; Ctrl+C puts
+// the processed picture (the look is the identity at start) on the CLIPBOARD as exactly that PNG.
+TEST(vexora_program, log_window_paste_and_copy_through_the_x_server)
+{
+    vexora_test::xvfb_display x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    vexora_test::scoped_env display("DISPLAY", x.name());
+    const std::string dir = vexora_test::make_temp_dir("clipboard");
+    const std::string png = dir + "/pasted.png";
+    QImage picture(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, x < 160 ? qRgb(30, 160, 90) : qRgb(x % 256, y, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
+
+    program vexora(x.name());
+    ASSERT_TRUE(vexora.process.waitForStarted(30000));
+    const std::optional<QRect> window = wait_for_window(x.name(), vexora.process);
+    ASSERT_TRUE(window.has_value());
+    const std::string id = window_id_named("Vexora");
+
+    press_keys(id, "ctrl+shift+l");
+    std::string log_id;
+    for (int i = 0; i < 80 && log_id.empty(); ++i, QThread::msleep(250))
+        log_id = window_id_named("Application Log");
+    EXPECT_FALSE(log_id.empty()) << "no window titled Application Log";
+
+    // xclip keeps serving the selection from the background (on /dev/null) until the X server goes.
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start("/usr/bin/xclip", {"-selection", "clipboard", "-t", "text/uri-list"});
+    ASSERT_TRUE(xclip.waitForStarted(10000));
+    xclip.write(QByteArray::fromStdString("file://" + png + "\n"));
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(xclip.waitForFinished(10000));
+    press_keys(id, "ctrl+v");
+    bool shown = false;
+    for (int i = 0; i < 120 && !shown; ++i, QThread::msleep(500)) {
+        const QImage shot = screenshot(x.name());
+        int count = 0;
+        for (int y = window->top() + 42; y < window->bottom(); y += 4)
+            for (int x0 = window->left(); x0 < window->right() - 503; x0 += 4)
+                count += shot.pixel(x0, y) == qRgb(30, 160, 90);
+        shown = count > 1000;
+    }
+    EXPECT_TRUE(shown) << "the pasted picture's green half is not on the screen";
+
+    press_keys(id, "ctrl+c");
+    QImage copied;
+    for (int i = 0; i < 60 && copied.size() != picture.size(); ++i, QThread::msleep(500)) {
+        std::string bytes;
+        vexora_test::run_program({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "image/png"}, &bytes);
+        copied = QImage::fromData(QByteArray::fromStdString(bytes), "PNG");
+    }
+    ASSERT_EQ(copied.size(), picture.size());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
+}

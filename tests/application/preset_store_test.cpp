@@ -1,0 +1,241 @@
+#include "preset_store.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::string read_bytes(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const QString& path, const std::string& bytes)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+// A preset document as the window builds one: the settings object, then one point.
+ov::json::value document(int chroma)
+{
+    using ov::json::make_object;
+    return ov::json::value(ov::json::elements{
+        make_object("slider_chroma", chroma, "slider_luminance", -12500, "slider_contrast", 0,
+                    "slider_chroma_multiplier", true, "slider_contrast_multiplier", false,
+                    "slider_luminance_multiplier", false, "boost_skintones_amount", 0, "protect_skintones_amount", 100,
+                    "skintone_hue_amount", -3),
+        make_object("color_original_r", 65535, "color_original_g", 0, "color_original_b", 1, "color_modified_r", 2,
+                    "color_modified_g", 3, "color_modified_b", 4, "falloff", 2, "radius", 21845, "disabled", false,
+                    "auto_radius", true, "show_influence", false, "selected", true)});
+}
+
+const std::string golden = "[{\n"
+                           "    \"slider_chroma\": 5,\n"
+                           "    \"slider_luminance\": -12500,\n"
+                           "    \"slider_contrast\": 0,\n"
+                           "    \"slider_chroma_multiplier\": true,\n"
+                           "    \"slider_contrast_multiplier\": false,\n"
+                           "    \"slider_luminance_multiplier\": false,\n"
+                           "    \"boost_skintones_amount\": 0,\n"
+                           "    \"protect_skintones_amount\": 100,\n"
+                           "    \"skintone_hue_amount\": -3\n"
+                           "}, {\n"
+                           "    \"color_original_r\": 65535,\n"
+                           "    \"color_original_g\": 0,\n"
+                           "    \"color_original_b\": 1,\n"
+                           "    \"color_modified_r\": 2,\n"
+                           "    \"color_modified_g\": 3,\n"
+                           "    \"color_modified_b\": 4,\n"
+                           "    \"falloff\": 2,\n"
+                           "    \"radius\": 21845,\n"
+                           "    \"disabled\": false,\n"
+                           "    \"auto_radius\": true,\n"
+                           "    \"show_influence\": false,\n"
+                           "    \"selected\": true\n"
+                           "}]";
+
+class preset_store_test : public ::testing::Test {
+protected:
+    QString dir = QString::fromStdString(vexora_test::make_temp_dir("presets"));
+    QSettings settings{dir + "/settings.ini", QSettings::IniFormat};
+    QString folder = dir + "/app data/presets";
+    preset_store store{settings, folder};
+
+    QStringList files() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+};
+
+} // namespace
+
+TEST_F(preset_store_test, first_start_makes_the_folder_and_uses_files)
+{
+    const preset_store::migration done = store.prepare();
+    EXPECT_FALSE(done.failed());
+    EXPECT_EQ(done.total, 0);
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(store.uses_files());
+    EXPECT_FALSE(settings.contains("lut_cone_presets"));
+    EXPECT_TRUE(store.names().isEmpty());
+}
+
+TEST_F(preset_store_test, files_hold_the_pinned_text_and_read_back)
+{
+    store.prepare();
+    ASSERT_TRUE(store.store("look", document(5)));
+    EXPECT_EQ(read_bytes(folder + "/look.vxpr"), golden);
+    std::string parsed;
+    EXPECT_EQ(vexora_test::run_program({"jq", "-c", ".[0].slider_chroma, .[1].selected", (folder + "/look.vxpr").toStdString()},
+                                       &parsed),
+              0);
+    EXPECT_EQ(parsed, "5\ntrue\n");
+    EXPECT_TRUE(store.exists("look"));
+    EXPECT_EQ(store.read("look"), document(5));
+
+    // Replacing leaves one file and no temporary beside it.
+    ASSERT_TRUE(store.store("look", document(7)));
+    EXPECT_EQ(store.read("look"), document(7));
+    EXPECT_EQ(files(), QStringList{"look.vxpr"});
+
+    EXPECT_TRUE(store.remove("look"));
+    EXPECT_FALSE(store.exists("look"));
+    EXPECT_TRUE(store.read("look").type() == ov::json::kind::null);
+    EXPECT_FALSE(store.remove("look"));
+}
+
+TEST_F(preset_store_test, every_operation_stays_inside_the_folder)
+{
+    store.prepare();
+    write_bytes(dir + "/app data/x.vxpr", "[1]");
+    ASSERT_TRUE(store.store("ab", document(1)));
+    struct name_case {
+        QString typed;
+        QString file;
+    } cases[] = {{"a/b", "ab.vxpr"}, {"../x", "..x.vxpr"}, {"<>:|?*", ".vxpr"}, {"..\\..\\x", "....x.vxpr"}};
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_TRUE(store.store(c.typed, document(2)));
+        EXPECT_TRUE(QFile::exists(folder + "/" + c.file));
+        EXPECT_TRUE(store.exists(c.typed));
+        EXPECT_EQ(store.read(c.typed), document(2));
+    }
+    // The list shows each file once, the one made of removed characters as an empty entry, hidden or not.
+    EXPECT_EQ(store.names(), (QStringList{"....x", "..x", "", "ab"}));
+    for (const name_case& c : cases)
+        store.remove(c.typed);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(read_bytes(dir + "/app data/x.vxpr"), "[1]");
+}
+
+TEST_F(preset_store_test, list_is_in_case_sensitive_order_and_any_suffix_case_finds_its_file)
+{
+    store.prepare();
+    for (const char* name : {"b.vxpr", "C.vxpr", "a.b.vxpr", "X.VXPR", "A.Vxpr", "notes.txt", "vxpr"})
+        write_bytes(folder + "/" + name, "[]");
+    QDir(folder).mkdir("folder.vxpr");
+    EXPECT_EQ(store.names(), (QStringList{"A", "C", "X", "a.b", "b"}));
+    EXPECT_TRUE(store.exists("X"));
+    EXPECT_TRUE(store.read("A").type() == ov::json::kind::array);
+    EXPECT_FALSE(store.exists("folder"));
+    EXPECT_TRUE(store.remove("X"));
+    EXPECT_FALSE(QFile::exists(folder + "/X.VXPR"));
+}
+
+TEST_F(preset_store_test, damaged_or_hostile_files_read_as_no_document)
+{
+    store.prepare();
+    write_bytes(folder + "/text.vxpr", "not json at all");
+    write_bytes(folder + "/deep.vxpr", std::string(100000, '[') + std::string(100000, ']'));
+    write_bytes(folder + "/object.vxpr", "{\"slider_chroma\": 1}");
+    vexora_test::capture_stream err(std::cerr);
+    for (const char* name : {"text", "deep", "object"})
+        EXPECT_NE(store.read(name).type(), ov::json::kind::array) << name;
+    EXPECT_NE(err.text().find("256"), std::string::npos) << err.text();
+}
+
+TEST_F(preset_store_test, a_file_that_cannot_be_written_is_reported)
+{
+    store.prepare();
+    QDir(folder).mkdir("taken.vxpr");
+    EXPECT_FALSE(store.store("taken", document(1)));
+    QDir(dir).rmdir("app data/presets/taken.vxpr");
+    QDir(folder).removeRecursively();
+    write_bytes(folder, "a file where the folder was");
+    EXPECT_FALSE(store.store("look", document(1)));
+}
+
+TEST_F(preset_store_test, legacy_store_keeps_names_whole_and_refuses_those_that_would_not_read_back)
+{
+    ASSERT_FALSE(store.uses_files());
+    ASSERT_TRUE(store.store("a/b", document(1)));
+    ASSERT_TRUE(store.store("twice", document(2)));
+    ASSERT_TRUE(store.store("c", document(3)));
+    ASSERT_TRUE(store.store("twice", document(4)));
+    EXPECT_EQ(store.names(), (QStringList{"a/b", "twice", "c", "twice"}));
+    EXPECT_TRUE(store.exists("a/b"));
+    EXPECT_FALSE(store.exists("ab"));
+    EXPECT_EQ(store.read("twice"), document(2));
+
+    const QString before = settings.value("lut_cone_presets").toString();
+    for (const char* refused : {"say \"hi\"", "trailing\\"})
+        EXPECT_FALSE(store.store(refused, document(5))) << refused;
+    EXPECT_EQ(settings.value("lut_cone_presets").toString(), before);
+
+    EXPECT_TRUE(store.remove("twice"));
+    EXPECT_EQ(store.names(), (QStringList{"a/b", "c"}));
+    EXPECT_FALSE(QDir(folder).exists()) << "the legacy store touches no file";
+}
+
+TEST_F(preset_store_test, migration_retries_until_every_preset_is_written)
+{
+    for (int i : {1, 2, 3})
+        ASSERT_TRUE(store.store(QString("p%1").arg(i), document(i)));
+    QDir().mkpath(folder + "/p2.vxpr");
+
+    preset_store::migration done = store.prepare();
+    EXPECT_EQ(done.total, 3);
+    EXPECT_EQ(done.written, 2);
+    EXPECT_TRUE(done.failed());
+    EXPECT_FALSE(store.uses_files());
+    EXPECT_EQ(store.names(), (QStringList{"p1", "p2", "p3"}));
+
+    QDir(folder).rmdir("p2.vxpr");
+    done = store.prepare();
+    EXPECT_EQ(done.written, 3);
+    EXPECT_FALSE(done.failed());
+    EXPECT_TRUE(store.uses_files());
+    EXPECT_FALSE(settings.contains("lut_cone_presets"));
+    EXPECT_EQ(store.names(), (QStringList{"p1", "p2", "p3"}));
+    EXPECT_EQ(store.read("p2"), document(2));
+}
+
+TEST_F(preset_store_test, migration_keeps_a_legacy_text_that_does_not_read_back_whole)
+{
+    // What an earlier version wrote for a name with a double quote: the reader stops there.
+    const std::string broken = "{\"good\": " + document(1).to_json(true, 1, "%f") + ", \"bad\"name\": [], \"late\": []}";
+    settings.setValue("lut_cone_presets", QString::fromStdString(broken));
+    const preset_store::migration done = store.prepare();
+    EXPECT_FALSE(done.failed());
+    EXPECT_TRUE(store.uses_files());
+    EXPECT_EQ(settings.value("lut_cone_presets").toString().toStdString(), broken);
+
+    // A whole text, and no text at all, are removed.
+    for (const char* text : std::initializer_list<const char*>{"{}", nullptr}) {
+        settings.clear();
+        if (text)
+            settings.setValue("lut_cone_presets", text);
+        store.prepare();
+        EXPECT_TRUE(store.uses_files());
+        EXPECT_FALSE(settings.contains("lut_cone_presets"));
+    }
+}

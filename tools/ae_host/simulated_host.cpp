@@ -1,0 +1,878 @@
+#include "simulated_host.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+// The host program's version as plug-ins read it (they look this record up in the program).
+extern "C" {
+__attribute__((visibility("default"))) host_file_version_record host_fixed_file_info{
+    host_file_version_signature, 0x00010000, 1 << 16, 0};
+}
+
+namespace ae_host {
+
+simulated_host* simulated_host::current = nullptr;
+
+namespace {
+
+constexpr uint8_t fresh_byte = 0xCD; // new host memory is not zero
+
+simulated_host& host()
+{
+    return *simulated_host::current;
+}
+
+simulated_host::handle_block* block_of_handle(PF_Handle handle)
+{
+    // A handle is the address of its block's master pointer, the block's first member.
+    return reinterpret_cast<simulated_host::handle_block*>(handle);
+}
+
+bool known_handle(PF_Handle handle)
+{
+    return handle != nullptr && host().handles.count(block_of_handle(handle)) != 0;
+}
+
+// ---- utility callbacks ----
+
+PF_Err get_platform_data(PF_ProgPtr, int32_t which, void* out)
+{
+    std::lock_guard hold(host().lock);
+    host().platform_data_asked.push_back(which);
+    if (which == PF_PlatData_INSTANCE)
+        *static_cast<void**>(out) = host().module_base();
+    else if (which == PF_PlatData_MAIN_WND)
+        *static_cast<void**>(out) = reinterpret_cast<void*>(0x5eed);
+    return PF_Err_NONE;
+}
+
+template <typename Pixel, typename Func>
+PF_Err iterate_any(PF_InData*, int32_t, int32_t, PF_EffectWorld* source, const PF_Rect* area, void* refcon,
+                   Func pixel, PF_EffectWorld* destination)
+{
+    if (host().faults.iterate_error != 0)
+        return host().faults.iterate_error;
+    // Iterations of two renders at once would mean the module lets renders overlap.
+    if (host().iterating.fetch_add(1) != 0)
+        ++host().overlaps;
+    struct done {
+        ~done() { --host().iterating; }
+    } leave;
+    const PF_Rect whole{0, 0, destination->width, destination->height};
+    const PF_Rect r = area != nullptr ? *area : whole;
+    const int threads = std::max(1, std::min(host().threads, r.bottom - r.top));
+    std::atomic<PF_Err> first{PF_Err_NONE};
+    const auto rows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            auto* in = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(source->data) + size_t(y) * source->rowbytes);
+            auto* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(destination->data) +
+                                                 size_t(y) * destination->rowbytes);
+            for (int x = r.left; x < r.right; ++x)
+                if (const PF_Err e = pixel(refcon, x, y, in + x, out + x)) {
+                    PF_Err none = PF_Err_NONE;
+                    first.compare_exchange_strong(none, e);
+                    return;
+                }
+        }
+    };
+    std::vector<std::thread> workers;
+    const int height = r.bottom - r.top;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(rows, r.top + height * t / threads, r.top + height * (t + 1) / threads);
+    rows(r.top, r.top + height / threads);
+    for (std::thread& w : workers)
+        w.join();
+    return first;
+}
+
+PF_Err iterate8(PF_InData* in_data, int32_t base, int32_t final, PF_EffectWorld* source, const PF_Rect* area,
+                void* refcon, PF_IteratePixel8Func pixel, PF_EffectWorld* destination)
+{
+    return iterate_any<PF_Pixel8>(in_data, base, final, source, area, refcon, pixel, destination);
+}
+
+PF_Err iterate16(PF_InData* in_data, int32_t base, int32_t final, PF_EffectWorld* source, const PF_Rect* area,
+                 void* refcon, PF_IteratePixel16Func pixel, PF_EffectWorld* destination)
+{
+    return iterate_any<PF_Pixel16>(in_data, base, final, source, area, refcon, pixel, destination);
+}
+
+PF_Err new_world(PF_ProgPtr, int32_t, int32_t, uint32_t, PF_EffectWorld*)
+{
+    host().note("new_world is not served");
+    return PF_Err_OUT_OF_MEMORY;
+}
+
+PF_Err dispose_world(PF_ProgPtr, PF_EffectWorld*)
+{
+    host().note("dispose_world is not served");
+    return PF_Err_NONE;
+}
+
+char* host_strcpy(char* destination, const char* source)
+{
+    return std::strcpy(destination, source);
+}
+
+PF_UtilCallbacks util_callbacks{get_platform_data, iterate8, iterate16, new_world, dispose_world, {host_strcpy}};
+
+// ---- interaction callbacks ----
+
+PF_Err add_param(PF_ProgPtr, int32_t index, PF_ParamDef* definition)
+{
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    if (int(h.definitions.size()) == h.faults.add_param_fails_at)
+        return h.faults.add_param_error;
+    if (index != -1)
+        h.note("add_param at an index");
+    PF_ParamDef copy = *definition;
+    if (copy.param_type == PF_Param_POPUP && copy.u.popup.names != nullptr)
+        copy.u.popup.names = h.kept_names.emplace_back(copy.u.popup.names).c_str();
+    if (copy.param_type == PF_Param_CHECKBOX && copy.u.checkbox.label != nullptr)
+        copy.u.checkbox.label = h.kept_names.emplace_back(copy.u.checkbox.label).c_str();
+    if (copy.param_type == PF_Param_SLIDER) {
+        copy.u.slider.value_text = h.kept_names.emplace_back(copy.u.slider.value_text).c_str();
+        copy.u.slider.value_description = h.kept_names.emplace_back(copy.u.slider.value_description).c_str();
+    }
+    if (std::memchr(copy.name, 0, sizeof copy.name) == nullptr)
+        h.note("a parameter name without its terminator");
+    h.definitions.push_back(copy);
+    return PF_Err_NONE;
+}
+
+PF_Err register_ui(PF_ProgPtr, PF_CustomUIInfo* info)
+{
+    std::lock_guard hold(host().lock);
+    host().registered_ui.push_back(*info);
+    return PF_Err_NONE;
+}
+
+PF_Err checkout_param(PF_ProgPtr, int32_t, int32_t, int32_t, uint32_t, PF_ParamDef*)
+{
+    host().note("checkout_param is not served");
+    return PF_Err_BAD_CALLBACK_PARAM;
+}
+
+PF_Err checkin_param(PF_ProgPtr, PF_ParamDef*)
+{
+    host().note("checkin_param is not served");
+    return PF_Err_BAD_CALLBACK_PARAM;
+}
+
+// ---- suites ----
+
+int host_sprintf(char* buffer, const char* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    // The real message field holds 256 bytes; the host writes whatever it is given.
+    if (length > 255)
+        host().note("printed " + std::to_string(length) + " bytes into the 256-byte message");
+    const size_t kept = std::min<size_t>(size_t(std::max(length, 0)), 255);
+    std::memcpy(buffer, text, kept);
+    buffer[kept] = '\0';
+    return length;
+}
+const PF_ANSISuite1 ansi_suite{host_sprintf};
+
+PF_Handle new_handle(uint64_t size)
+{
+    simulated_host& h = host();
+    if (h.faults.handle_allocation_fails)
+        return nullptr;
+    auto block = std::make_unique<simulated_host::handle_block>();
+    block->size = size;
+    block->data = std::malloc(std::max<uint64_t>(size, 1));
+    std::memset(block->data, fresh_byte, size);
+    std::lock_guard hold(h.lock);
+    auto* key = block.get();
+    h.handles[key] = std::move(block);
+    return &key->data;
+}
+
+void* lock_handle(PF_Handle handle)
+{
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    if (!known_handle(handle)) {
+        h.note("lock of an unknown handle");
+        return nullptr;
+    }
+    ++block_of_handle(handle)->locks;
+    if (h.faults.null_locks > 0) {
+        --h.faults.null_locks;
+        return nullptr;
+    }
+    return *handle;
+}
+
+void unlock_handle(PF_Handle handle)
+{
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    if (!known_handle(handle) || block_of_handle(handle)->locks == 0) {
+        h.note("unlock without lock");
+        return;
+    }
+    --block_of_handle(handle)->locks;
+}
+
+void dispose_handle_callback(PF_Handle handle)
+{
+    host().dispose_handle(handle);
+}
+
+PF_Err resize_handle(uint64_t size, PF_Handle* handle)
+{
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    if (handle == nullptr || !known_handle(*handle)) {
+        h.note("resize of an unknown handle");
+        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    }
+    if (h.faults.handle_resize_fails)
+        return PF_Err_OUT_OF_MEMORY;
+    simulated_host::handle_block* block = block_of_handle(*handle);
+    if (block->locks != 0)
+        h.note("resize of a locked handle");
+    // Always moves, so a module that kept the old address reads freed memory under the sanitizer.
+    void* moved = std::malloc(std::max<uint64_t>(size, 1));
+    std::memset(moved, fresh_byte, size);
+    std::memcpy(moved, block->data, std::min(size, block->size));
+    std::free(block->data);
+    block->data = moved;
+    block->size = size;
+    return PF_Err_NONE;
+}
+
+uint64_t handle_size(PF_Handle handle)
+{
+    std::lock_guard hold(host().lock);
+    return known_handle(handle) ? block_of_handle(handle)->size : 0;
+}
+
+const PF_HandleSuite2 handle_suite{new_handle, lock_handle, unlock_handle, dispose_handle_callback, resize_handle,
+                                   handle_size};
+
+PF_Err world_new(int32_t, int32_t type, int32_t width, int32_t height, AEGP_WorldH* out)
+{
+    simulated_host& h = host();
+    const int bytes = type == AEGP_WorldType_8 ? 4 : type == AEGP_WorldType_16 ? 8 : type == AEGP_WorldType_32 ? 16 : 0;
+    if (bytes == 0 || width <= 0 || height <= 0)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    auto world = std::make_unique<simulated_host::aegp_world>();
+    world->type = type, world->width = width, world->height = height;
+    world->row_bytes = uint64_t(width) * bytes;
+    world->pixels.assign(world->row_bytes * height, fresh_byte);
+    std::lock_guard hold(h.lock);
+    *out = reinterpret_cast<AEGP_WorldH>(world.get());
+    h.aegp_worlds[*out] = std::move(world);
+    return PF_Err_NONE;
+}
+
+simulated_host::aegp_world* find_world(AEGP_WorldH world)
+{
+    const auto found = host().aegp_worlds.find(world);
+    if (found == host().aegp_worlds.end()) {
+        host().note("an unknown world");
+        return nullptr;
+    }
+    return found->second.get();
+}
+
+PF_Err world_dispose(AEGP_WorldH world)
+{
+    std::lock_guard hold(host().lock);
+    if (find_world(world) == nullptr)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    host().aegp_worlds.erase(world);
+    return PF_Err_NONE;
+}
+
+PF_Err world_type(AEGP_WorldH world, int32_t* type)
+{
+    std::lock_guard hold(host().lock);
+    auto* w = find_world(world);
+    return w == nullptr ? PF_Err_BAD_CALLBACK_PARAM : (*type = w->type, PF_Err_NONE);
+}
+
+PF_Err world_size(AEGP_WorldH world, int32_t* width, int32_t* height)
+{
+    std::lock_guard hold(host().lock);
+    auto* w = find_world(world);
+    return w == nullptr ? PF_Err_BAD_CALLBACK_PARAM : (*width = w->width, *height = w->height, PF_Err_NONE);
+}
+
+PF_Err world_row_bytes(AEGP_WorldH world, uint64_t* row_bytes)
+{
+    std::lock_guard hold(host().lock);
+    auto* w = find_world(world);
+    return w == nullptr ? PF_Err_BAD_CALLBACK_PARAM : (*row_bytes = w->row_bytes, PF_Err_NONE);
+}
+
+template <typename Pixel>
+PF_Err world_base(AEGP_WorldH world, Pixel** pixels, int32_t type)
+{
+    std::lock_guard hold(host().lock);
+    auto* w = find_world(world);
+    if (w == nullptr || w->type != type)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    *pixels = reinterpret_cast<Pixel*>(w->pixels.data());
+    return PF_Err_NONE;
+}
+
+const AEGP_WorldSuite3 world_suite{
+    world_new,
+    world_dispose,
+    world_type,
+    world_size,
+    world_row_bytes,
+    [](AEGP_WorldH w, PF_Pixel8** p) { return world_base(w, p, AEGP_WorldType_8); },
+    [](AEGP_WorldH w, PF_Pixel16** p) { return world_base(w, p, AEGP_WorldType_16); },
+    [](AEGP_WorldH w, PF_PixelFloat** p) { return world_base(w, p, AEGP_WorldType_32); },
+};
+
+PF_Err set_options_button_name(PF_ProgPtr, const char* name)
+{
+    std::lock_guard hold(host().lock);
+    host().options_button_names.emplace_back(name);
+    return PF_Err_NONE;
+}
+const PF_EffectUISuite1 effect_ui_suite{set_options_button_name};
+
+// Effect references and streams are small records the host hands out and takes back.
+struct effect_record {
+    PF_ProgPtr effect_ref;
+};
+struct stream_record_data {
+    int index;
+};
+
+PF_Err new_effect_for_effect(int32_t, PF_ProgPtr effect_ref, AEGP_EffectRefH* effect)
+{
+    if (host().faults.effect_for_effect_fails)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    auto* record = new effect_record{effect_ref};
+    std::lock_guard hold(host().lock);
+    host().live_refs.insert(record);
+    *effect = reinterpret_cast<AEGP_EffectRefH>(record);
+    return PF_Err_NONE;
+}
+const AEGP_PFInterfaceSuite1 interface_suite{new_effect_for_effect};
+const AEGP_PFInterfaceSuite1 interface_suite_without_effects{nullptr};
+
+PF_Err stream_by_index(int32_t, AEGP_EffectRefH effect, int32_t index, AEGP_StreamRefH* stream)
+{
+    std::lock_guard hold(host().lock);
+    if (!host().live_refs.count(effect))
+        host().note("a stream of an unknown effect");
+    if (host().faults.stream_by_index_fails)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    auto* record = new stream_record_data{index};
+    host().live_refs.insert(record);
+    *stream = reinterpret_cast<AEGP_StreamRefH>(record);
+    return PF_Err_NONE;
+}
+
+PF_Err set_stream_value(int32_t, AEGP_StreamRefH stream, AEGP_StreamValue2* value)
+{
+    std::lock_guard hold(host().lock);
+    if (!host().live_refs.count(stream)) {
+        host().note("a value for an unknown stream");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    host().stream_writes.push_back({reinterpret_cast<stream_record_data*>(stream)->index, *value});
+    return host().faults.set_stream_value_error;
+}
+
+PF_Err dispose_ref(void* ref, const char* what)
+{
+    std::lock_guard hold(host().lock);
+    if (host().live_refs.erase(ref) == 0) {
+        host().note(std::string("dispose of an unknown ") + what);
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return PF_Err_NONE;
+}
+
+PF_Err dispose_stream(AEGP_StreamRefH stream)
+{
+    const PF_Err e = dispose_ref(stream, "stream");
+    if (e == PF_Err_NONE)
+        delete reinterpret_cast<stream_record_data*>(stream);
+    return e;
+}
+const AEGP_StreamSuite stream_suite{stream_by_index, set_stream_value, dispose_stream};
+
+PF_Err set_dynamic_stream_flag(AEGP_StreamRefH stream, int32_t flag, bool undoable, bool set)
+{
+    std::lock_guard hold(host().lock);
+    if (!host().live_refs.count(stream)) {
+        host().note("a flag for an unknown stream");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    host().stream_flags.push_back({reinterpret_cast<stream_record_data*>(stream)->index, flag, undoable, set});
+    return PF_Err_NONE;
+}
+const AEGP_DynamicStreamSuite5 dynamic_stream_suite{set_dynamic_stream_flag};
+
+PF_Err dispose_effect(AEGP_EffectRefH effect)
+{
+    const PF_Err e = dispose_ref(effect, "effect");
+    if (e == PF_Err_NONE)
+        delete reinterpret_cast<effect_record*>(effect);
+    return e;
+}
+const AEGP_EffectSuite effect_suite{dispose_effect};
+
+PF_Err update_param_ui(PF_ProgPtr, int32_t index, const PF_ParamDef* definition)
+{
+    std::lock_guard hold(host().lock);
+    host().ui_updates.push_back({index, definition->ui_flags});
+    return PF_Err_NONE;
+}
+const PF_ParamUtilsSuite3 param_utils_suite{update_param_ui};
+
+const void* suite_for(const std::string& name, int32_t version)
+{
+    if (name == kPFANSISuite && version == 1)
+        return &ansi_suite;
+    if (name == kPFHandleSuite && version == 2)
+        return &handle_suite;
+    if (name == kAEGPWorldSuite && version == 3)
+        return &world_suite;
+    if (name == kPFEffectUISuite && version == 1)
+        return &effect_ui_suite;
+    if (name == kAEGPPFInterfaceSuite && version == 1)
+        return host().appl_id == PF_APPL_ID_PREMIERE || host().faults.no_effect_for_effect
+                   ? &interface_suite_without_effects
+                   : &interface_suite;
+    if (name == kAEGPStreamSuite && (version == 7 || version == 9))
+        return &stream_suite;
+    if (name == kAEGPDynamicStreamSuite && version == 5)
+        return &dynamic_stream_suite;
+    if (name == kAEGPEffectSuite && (version == 1 || version == 2))
+        return &effect_suite;
+    if (name == kPFParamUtilsSuite && version == 3)
+        return &param_utils_suite;
+    return nullptr;
+}
+
+int32_t acquire_suite(const char* name, int32_t version, const void** suite)
+{
+    simulated_host& h = host();
+    *suite = nullptr;
+    if (h.missing_suites.count({name, version}))
+        return 1;
+    *suite = suite_for(name, version);
+    if (*suite == nullptr)
+        return 1;
+    std::lock_guard hold(h.lock);
+    ++h.held_suites[{name, version}];
+    return 0;
+}
+
+int32_t release_suite(const char* name, int32_t version)
+{
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    int& held = h.held_suites[{name, version}];
+    if (held == 0) {
+        h.note(std::string("release of ") + name + " " + std::to_string(version) + " not acquired");
+        return 1;
+    }
+    --held;
+    return 0;
+}
+
+SPBasicSuite basic_suite{acquire_suite, release_suite};
+
+uint32_t read_u32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::string counted(const unsigned char* data, uint32_t length)
+{
+    if (length == 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(data) + 1, std::min<uint32_t>(data[0], length - 1));
+}
+
+} // namespace
+
+// ---- frames ----
+
+frame::frame(int width, int height, bool deep)
+{
+    const int bytes = deep ? 8 : 4;
+    layer.width = width;
+    layer.height = height;
+    layer.rowbytes = width * bytes + 16; // rows with a gap, as hosts give them
+    layer.world_flags = deep ? uint32_t(PF_WorldFlag_DEEP) : 0u;
+    layer.extent_hint = {0, 0, width, height};
+    pixels.assign(size_t(layer.rowbytes) * height, 0);
+    layer.data = pixels.data();
+}
+
+frame::frame(const frame& other) : pixels(other.pixels), layer(other.layer)
+{
+    layer.data = pixels.data();
+}
+
+frame& frame::operator=(const frame& other)
+{
+    pixels = other.pixels;
+    layer = other.layer;
+    layer.data = pixels.data();
+    return *this;
+}
+
+PF_Pixel8& frame::at8(int x, int y)
+{
+    return reinterpret_cast<PF_Pixel8*>(pixels.data() + size_t(y) * layer.rowbytes)[x];
+}
+
+PF_Pixel16& frame::at16(int x, int y)
+{
+    return reinterpret_cast<PF_Pixel16*>(pixels.data() + size_t(y) * layer.rowbytes)[x];
+}
+
+bool frame::operator==(const frame& other) const
+{
+    if (layer.width != other.layer.width || layer.height != other.layer.height || deep() != other.deep())
+        return false;
+    const size_t row = size_t(layer.width) * (deep() ? 8 : 4);
+    for (int y = 0; y < layer.height; ++y)
+        if (std::memcmp(pixels.data() + size_t(y) * layer.rowbytes, other.pixels.data() + size_t(y) * layer.rowbytes,
+                        row) != 0)
+            return false;
+    return true;
+}
+
+pipl_info read_pipl(const unsigned char* bytes, size_t size)
+{
+    pipl_info info;
+    if (bytes == nullptr || size < 10)
+        return info;
+    const uint32_t count = read_u32(bytes + 6);
+    size_t at = 10;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (size - at < 16)
+            return info;
+        const unsigned char* p = bytes + at;
+        const uint32_t key = read_u32(p + 4);
+        const uint32_t length = read_u32(p + 12);
+        if (length > size - at - 16)
+            return info;
+        const unsigned char* data = p + 16;
+        if (key == pf_four_cc("kind") && length >= 4) {
+            const uint32_t code = read_u32(data);
+            info.kind = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+        } else if (key == pf_four_cc("name")) {
+            info.name = counted(data, length);
+        } else if (key == pf_four_cc("catg")) {
+            info.category = counted(data, length);
+        } else if (key == pf_four_cc("eMNA")) {
+            info.match_name = counted(data, length);
+        } else if (key == pf_four_cc("8664")) {
+            info.entry_point = std::string(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), length));
+        } else if (key == pf_four_cc("eVER") && length >= 4) {
+            info.version = read_u32(data);
+        } else if (key == pf_four_cc("eGLO") && length >= 4) {
+            info.out_flags = read_u32(data);
+        } else if (key == pf_four_cc("eGL2") && length >= 4) {
+            info.out_flags2 = read_u32(data);
+        }
+        at += 16 + (size_t(length) + 3) / 4 * 4;
+        if (at > size)
+            return info;
+    }
+    info.valid = !info.entry_point.empty() && at == size;
+    return info;
+}
+
+// ---- instances ----
+
+int instance::index_of(const std::string& name) const
+{
+    for (size_t i = 1; i < params.size(); ++i)
+        if (name == params[i].name)
+            return int(i);
+    return -1;
+}
+
+PF_ParamDef& instance::param(const std::string& name)
+{
+    const int index = index_of(name);
+    if (index < 0)
+        throw std::runtime_error("no host parameter " + name);
+    return params[size_t(index)];
+}
+
+// ---- the host ----
+
+simulated_host::simulated_host(std::string module_path, uint32_t appl_id) : appl_id(appl_id), path(std::move(module_path))
+{
+    current = this;
+}
+
+simulated_host::~simulated_host()
+{
+    unload();
+    for (auto& [key, block] : handles)
+        std::free(block->data);
+    current = nullptr;
+}
+
+void simulated_host::set_program_version(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    host_fixed_file_info.file_version_ms = a << 16 | (b & 0xFFFF);
+    host_fixed_file_info.file_version_ls = c << 16 | (d & 0xFFFF);
+}
+
+void simulated_host::note(const std::string& misuse)
+{
+    std::lock_guard hold(lock);
+    misuses.push_back(misuse);
+}
+
+bool simulated_host::load()
+{
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        error = dlerror();
+        return false;
+    }
+    const void* pipl = dlsym(module, "PiPL");
+    Dl_info info{};
+    void* symbol_entry = nullptr;
+    if (pipl == nullptr || dladdr1(pipl, &info, &symbol_entry, RTLD_DL_SYMENT) == 0 ||
+        symbol_entry == nullptr) {
+        error = "the module has no PiPL";
+        return false;
+    }
+    base = info.dli_fbase;
+    properties = read_pipl(static_cast<const unsigned char*>(pipl), static_cast<const ElfW(Sym)*>(symbol_entry)->st_size);
+    if (!properties.valid) {
+        error = "the module's PiPL is damaged";
+        return false;
+    }
+    entry = reinterpret_cast<PF_EntryPointFunc>(dlsym(module, properties.entry_point.c_str()));
+    if (entry == nullptr) {
+        error = "the module lacks its entry point " + properties.entry_point;
+        return false;
+    }
+    return true;
+}
+
+bool simulated_host::unload()
+{
+    if (module == nullptr)
+        return true;
+    dlclose(module);
+    module = nullptr;
+    entry = nullptr;
+    void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (still != nullptr) {
+        dlclose(still);
+        return false;
+    }
+    return true;
+}
+
+PF_InData simulated_host::make_in_data(instance* target)
+{
+    PF_InData in{};
+    in.appl_id = appl_id;
+    in.effect_ref = reinterpret_cast<PF_ProgPtr>(target);
+    in.utils = &util_callbacks;
+    in.inter = {add_param, register_ui, checkout_param, checkin_param};
+    in.sequence_data = target != nullptr ? target->sequence_data : nullptr;
+    in.current_time = 0;
+    in.time_step = 1;
+    in.time_scale = 25;
+    in.pica_basicP = &basic_suite;
+    return in;
+}
+
+PF_Err simulated_host::send(PF_Cmd cmd, instance* target, PF_LayerDef* output, void* extra, PF_OutData* out)
+{
+    if (entry == nullptr)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    PF_InData in = make_in_data(target);
+    PF_OutData local{};
+    PF_OutData& o = out != nullptr ? *out : local;
+    std::memset(&o, 0, sizeof o);
+    o.sequence_data = in.sequence_data;
+    PF_ParamDef** params = target != nullptr && !target->pointers.empty() ? target->pointers.data() : nullptr;
+    const PF_Err result = entry(cmd, &in, &o, params, output, extra);
+    if (target != nullptr && (cmd == PF_Cmd_SEQUENCE_SETUP || cmd == PF_Cmd_SEQUENCE_RESETUP ||
+                              cmd == PF_Cmd_SEQUENCE_FLATTEN || cmd == PF_Cmd_SEQUENCE_SETDOWN))
+        if (result == PF_Err_NONE)
+            target->sequence_data = o.sequence_data;
+    return result;
+}
+
+std::unique_ptr<instance> simulated_host::new_instance(PF_Err* result, const std::vector<uint8_t>* block,
+                                                       PF_OutData* out)
+{
+    auto made = std::make_unique<instance>();
+    made->params.resize(definitions.size() + 1);
+    std::memset(static_cast<void*>(&made->params[0]), 0, sizeof(PF_ParamDef));
+    made->params[0].param_type = PF_Param_LAYER;
+    std::copy(definitions.begin(), definitions.end(), made->params.begin() + 1);
+    made->point();
+    PF_Err e;
+    if (block != nullptr) {
+        made->sequence_data = make_handle(*block);
+        e = send(PF_Cmd_SEQUENCE_RESETUP, made.get(), nullptr, nullptr, out);
+    } else {
+        e = send(PF_Cmd_SEQUENCE_SETUP, made.get(), nullptr, nullptr, out);
+    }
+    if (result != nullptr)
+        *result = e;
+    return made;
+}
+
+PF_Err simulated_host::user_changed(instance& target, int index, PF_OutData* out)
+{
+    PF_UserChangedParamExtra extra{index};
+    for (PF_ParamDef& p : target.params)
+        p.change_flags = 0;
+    return send(PF_Cmd_USER_CHANGED_PARAM, &target, nullptr, &extra, out);
+}
+
+PF_Err simulated_host::render(instance& target, frame& input, frame& output)
+{
+    target.params[0].u.layer = input.layer;
+    PF_Err e = send(PF_Cmd_FRAME_SETUP, &target, &output.layer);
+    if (e == PF_Err_NONE)
+        e = send(PF_Cmd_RENDER, &target, &output.layer);
+    const PF_Err down = send(PF_Cmd_FRAME_SETDOWN, &target, &output.layer);
+    return e != PF_Err_NONE ? e : down;
+}
+
+std::vector<uint8_t> simulated_host::block_of(PF_Handle handle) const
+{
+    std::lock_guard hold(lock);
+    const auto found = handles.find(block_of_handle(handle));
+    if (handle == nullptr || found == handles.end())
+        return {};
+    const auto* bytes = static_cast<const uint8_t*>(found->second->data);
+    return std::vector<uint8_t>(bytes, bytes + found->second->size);
+}
+
+PF_Handle simulated_host::make_handle(const std::vector<uint8_t>& bytes)
+{
+    const bool fails = faults.handle_allocation_fails;
+    faults.handle_allocation_fails = false;
+    PF_Handle handle = new_handle(bytes.size());
+    faults.handle_allocation_fails = fails;
+    if (!bytes.empty())
+        std::memcpy(*handle, bytes.data(), bytes.size());
+    return handle;
+}
+
+void simulated_host::dispose_handle(PF_Handle handle)
+{
+    std::lock_guard hold(lock);
+    if (!known_handle(handle)) {
+        misuses.push_back("dispose of an unknown handle");
+        return;
+    }
+    handle_block* block = block_of_handle(handle);
+    if (block->locks != 0)
+        misuses.push_back("dispose of a locked handle");
+    std::free(block->data);
+    handles.erase(block);
+}
+
+bool simulated_host::save_project(const std::string& file, const std::vector<std::vector<uint8_t>>& blocks)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "ae_host project 1\n" << blocks.size() << "\n";
+    for (const auto& block : blocks) {
+        out << block.size() << "\n";
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+        out << "\n";
+    }
+    out.close();
+    return bool(out);
+}
+
+bool simulated_host::load_project(const std::string& file, std::vector<std::vector<uint8_t>>& blocks)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string header;
+    size_t count = 0;
+    if (!std::getline(in, header) || header != "ae_host project 1" || !(in >> count) || count > 1 << 20)
+        return false;
+    blocks.clear();
+    for (size_t i = 0; i < count; ++i) {
+        size_t size = 0;
+        if (!(in >> size) || size > (size_t(1) << 30) || in.get() != '\n')
+            return false;
+        std::vector<uint8_t> block(size);
+        if (!in.read(reinterpret_cast<char*>(block.data()), std::streamsize(size)) || in.get() != '\n')
+            return false;
+        blocks.push_back(std::move(block));
+    }
+    return true;
+}
+
+std::vector<std::string> simulated_host::violations() const
+{
+    std::lock_guard hold(lock);
+    return misuses;
+}
+
+int simulated_host::suites_held() const
+{
+    std::lock_guard hold(lock);
+    int held = 0;
+    for (const auto& [key, count] : held_suites)
+        held += count;
+    return held;
+}
+
+int simulated_host::handles_locked() const
+{
+    std::lock_guard hold(lock);
+    int locked = 0;
+    for (const auto& [key, block] : handles)
+        locked += block->locks;
+    return locked;
+}
+
+int simulated_host::handles_alive() const
+{
+    std::lock_guard hold(lock);
+    return int(handles.size());
+}
+
+int simulated_host::worlds_alive() const
+{
+    std::lock_guard hold(lock);
+    return int(aegp_worlds.size());
+}
+
+int simulated_host::streams_alive() const
+{
+    std::lock_guard hold(lock);
+    return int(live_refs.size());
+}
+
+} // namespace ae_host
