@@ -159,9 +159,10 @@ TEST(editor_artwork, the_cone_picture_shows_each_colour_where_the_cone_control_p
     auto* cone = new ov1::CBiCone(CRect(0, 0, 440, 338), nullptr);
     cone->setBackground(owned(new CBitmap(CResourceDescription("cone.png"))).get());
     h.frame->addView(cone);
-    // Light colours lie on the upper cone's surface, which faces the viewer all round.
-    const CColor colours[] = {{255, 128, 128, 255}, {128, 255, 128, 255}, {128, 128, 255, 255},
-                              {255, 255, 128, 255}, {128, 255, 255, 255}, {255, 128, 255, 255}};
+    // Colours on the cone's surface (chroma at its limit) facing the viewer, hues 90° to 270°: light ones on the
+    // upper cone, dark ones on the lower; the back of the upper cone is hidden behind its front.
+    const CColor colours[] = {{128, 255, 128, 255}, {128, 255, 255, 255}, {128, 128, 255, 255},
+                              {0, 128, 0, 255},     {0, 128, 128, 255},   {0, 0, 128, 255}};
     for (const CColor& c : colours) {
         const CPoint at = cone->project(c.red, c.green, c.blue).at;
         const CColor shown = h.pixel(int(at.x), int(at.y));
