@@ -162,8 +162,7 @@ vexora_ui::~vexora_ui()
 
 CRect vexora_ui::toolbar_rect(double frame_width)
 {
-    const double left = std::max(0.0, frame_width - column_width);
-    return CRect(left, 0, left + column_width, 64);
+    return CRect(frame_width - column_width, 0, frame_width, 64);
 }
 
 // ---- lifecycle ----
@@ -731,7 +730,8 @@ void vexora_ui::show_colour(int side, uint32_t, double R, double G, double B, bo
                     if (sliders[j]->savedValue < 0 || (moves && from_host))
                         sliders[j]->savedValue = hcl[j];
             if (moves) {
-                const double remembered = slider->hue;
+                // The hue the slider shows: a retag clears its hue member but leaves the slider where it is.
+                const double remembered = k == 0 ? double(slider->getValue()) * full_turn : slider->hue;
                 slider->red = R;
                 slider->green = G;
                 slider->blue = B;

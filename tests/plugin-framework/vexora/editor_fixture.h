@@ -16,6 +16,8 @@
 #include "framework/window.h"
 #include "vstgui/headless_window_system.h"
 
+#include <cairo.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -156,6 +158,21 @@ struct editor {
             display.key(window->handle(), VstKeyCode{0, VKEY_BACK, 0});
         display.type(window->handle(), text + "\n");
         pump();
+    }
+
+    /// The colour the window shows at a point of the frame (drawn first).
+    CColor pixel(const CPoint& p)
+    {
+        view->frame->idle();
+        cairo_surface_t* shot = display.snapshot(window->handle());
+        EXPECT_NE(shot, nullptr);
+        if (!shot)
+            return {};
+        const int x = int(p.x * zoom), y = int(p.y * zoom);
+        const uint8_t* px = cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot) + x * 4;
+        const CColor c(px[2], px[1], px[0], px[3]);
+        cairo_surface_destroy(shot);
+        return c;
     }
 
     /// Every view of the frame, depth first.
