@@ -19,6 +19,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -45,6 +46,27 @@ std::string numbered(const char* prefix, int n)
 uint32_t id_of(const char* prefix, int n)
 {
     return hash_id(numbered(prefix, n));
+}
+
+/// The ids of the point parameters, made once (the display looks them up for every change).
+struct point_id_table {
+    std::array<uint32_t, 6> enabled, mask, source, target, auto_radius;
+};
+
+const point_id_table& point_ids()
+{
+    static const point_id_table table = [] {
+        point_id_table t{};
+        for (int n = 0; n < 6; ++n) {
+            t.enabled[n] = id_of("Enabled ", n);
+            t.mask[n] = id_of("Mask ", n);
+            t.source[n] = id_of("Source Color ", n);
+            t.target[n] = id_of("Target Color ", n);
+            t.auto_radius[n] = id_of("Auto Radius ", n);
+        }
+        return t;
+    }();
+    return table;
 }
 
 uint32_t tag_of(const CControl* control)
@@ -598,9 +620,9 @@ void vexora_ui::on_parameter_changed(std::shared_ptr<iparameter_v1> parameter, b
         if (hue_sliders[side] && tag_of(hue_sliders[side]) == id)
             show_colour(side, id, rgb.red, rgb.green, rgb.blue, from_host, focus);
 
+    const point_id_table& ids = point_ids();
     for (int n = 0; n < points; ++n) {
-        const bool visible = component && in_use(*component, n);
-        if (id == id_of("Enabled ", n)) {
+        if (id == ids.enabled[n]) {
             const bool on = record.value.boolean != 0;
             if (enabled_toggle && tag_of(enabled_toggle) == id)
                 enabled_toggle->setValue(on ? 1.f : 0.f);
@@ -608,7 +630,7 @@ void vexora_ui::on_parameter_changed(std::shared_ptr<iparameter_v1> parameter, b
                 cone->setPointEnabled(n, on);
             return;
         }
-        if (id == id_of("Mask ", n)) {
+        if (id == ids.mask[n]) {
             const bool on = record.value.boolean != 0;
             if (mask_toggle && tag_of(mask_toggle) == id)
                 mask_toggle->setValue(on ? 1.f : 0.f);
@@ -616,7 +638,7 @@ void vexora_ui::on_parameter_changed(std::shared_ptr<iparameter_v1> parameter, b
                 cone->setPointMasked(n, on);
             return;
         }
-        if (id == id_of("Auto Radius ", n)) {
+        if (id == ids.auto_radius[n]) {
             const bool on = record.value.boolean != 0;
             if (auto_radius_toggle && tag_of(auto_radius_toggle) == id) {
                 auto_radius_toggle->setValue(on ? 1.f : 0.f);
@@ -632,12 +654,12 @@ void vexora_ui::on_parameter_changed(std::shared_ptr<iparameter_v1> parameter, b
             sync_auto_radius_all_button();
             return;
         }
-        const bool source = id == id_of("Source Color ", n);
-        if (source || id == id_of("Target Color ", n)) {
+        const bool source = id == ids.source[n];
+        if (source || id == ids.target[n]) {
             if (cone) {
-                if (from_host && source)
+                if (from_host)
                     cone->setSelectedPoint(n);
-                cone->setPointVisible(n, visible);
+                cone->setPointVisible(n, component && in_use(*component, n));
                 if (source)
                     cone->setSourceColor(n, rgb.red, rgb.green, rgb.blue);
                 else
