@@ -2,6 +2,7 @@
 
 #include "ov/button_dark.h"
 #include "ov/controls.h"
+#include "ov/hcl_lut_cone.h"
 #include "ov/histogram.h"
 #include "ov/navigator_zoom_widget.h"
 #include "ov/view_widget.h"
@@ -171,9 +172,20 @@ void MainWindow::setup_layout_histogram(QVBoxLayout* column)
     column->addWidget(new ov::panel(fold, false));
 }
 
-void MainWindow::setup_layout_cone(QVBoxLayout*)
+void MainWindow::setup_layout_cone(QVBoxLayout* column)
 {
-    // The cone editor takes its panel here as soon as the widget exists.
+    cone_editor = new ov::hcl_lut_cone(this);
+    cone_editor->cone_model->on_change = [this] { on_cone_changed(); };
+    cone_editor->start_color_picker = [this](std::function<void(ov::pixel_argb)> receiver, bool show_original) {
+        on_cone_pick_request(std::move(receiver), show_original);
+    };
+    cone_editor->new_point_added_from_color_picker = [this] { push_undo_state(); };
+    connect(cone_editor, &ov::hcl_lut_cone::undo_clicked, this, &MainWindow::do_undo);
+    connect(cone_editor, &ov::hcl_lut_cone::redo_clicked, this, &MainWindow::do_redo);
+    // Undo handling enables them once there is something to step to.
+    cone_editor->undo_button->setEnabled(false);
+    cone_editor->redo_button->setEnabled(false);
+    column->addWidget(new ov::panel(cone_editor, false));
 }
 
 void MainWindow::setup_view_hooks_and_hatching()

@@ -3,6 +3,7 @@
 #include "ov/button_dark.h"
 #include "ov/controls.h"
 #include "ov/fader.h"
+#include "ov/hcl_lut_cone.h"
 #include "ov/histogram.h"
 #include "ov/navigator_zoom_widget.h"
 #include "ov/timer.h"
@@ -42,9 +43,8 @@ void MainWindow::calc_lut(bool final_output)
         preset_combo->setCurrentText(QString());
         preset_combo->setCurrentIndex(-1);
     }
-    // The cone's points come first once the cone editor exists; until then the look starts from the identity.
-    working_lut.set_identity();
-    (void)final_output;
+    // The cone's points first; the show-influence marking only in the live view.
+    cone_editor->cone_model->fill_lut(working_lut, final_output);
     calc_lut_stages(working_lut, current_look_settings(),
                     {skin_weights_a, skin_weights_b, hue_red_lut, hue_yellow_lut});
 }

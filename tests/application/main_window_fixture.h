@@ -20,26 +20,6 @@
 
 namespace vexora_test {
 
-/// Until the layout places the cone editor, gives the window one (hidden, outside the layout), wired as the
-/// layout wires it.
-inline void wire_cone_editor(MainWindow& w)
-{
-    if (w.cone_editor != nullptr)
-        return;
-    auto* cone = new ov::hcl_lut_cone(&w);
-    cone->hide();
-    w.cone_editor = cone;
-    cone->cone_model->on_change = [&w] { w.on_cone_changed(); };
-    cone->start_color_picker = [&w](std::function<void(ov::pixel_argb)> receiver, bool show_original) {
-        w.on_cone_pick_request(std::move(receiver), show_original);
-    };
-    cone->new_point_added_from_color_picker = [&w] { w.push_undo_state(); };
-    QObject::connect(cone, &ov::hcl_lut_cone::undo_clicked, &w, &MainWindow::do_undo);
-    QObject::connect(cone, &ov::hcl_lut_cone::redo_clicked, &w, &MainWindow::do_redo);
-    cone->undo_button->setEnabled(false);
-    cone->redo_button->setEnabled(false);
-}
-
 /// A shown main window for one test; boxes are answered with OK and counted.
 struct main_window_fixture : testing::Test {
     std::unique_ptr<MainWindow> window;
@@ -55,7 +35,6 @@ struct main_window_fixture : testing::Test {
         // test's zoom at whatever moment; the tests of the reopen turn it on.
         QSettings().setValue("settings_reopen", false);
         window = std::make_unique<MainWindow>();
-        wire_cone_editor(*window);
         window->show();
         QApplication::processEvents();
     }

@@ -6,6 +6,7 @@
 
 #include "support/test_support.h"
 
+#include "ov/hcl_lut_cone.h"
 #include "ov/lut_filter_image.h"
 
 #include <QBuffer>
@@ -84,6 +85,19 @@ TEST_F(window_output, to_lut_writes_the_shown_look_and_remembers_the_folder)
     EXPECT_EQ(QSettings().value("last_lut_export_path").toString(), dir);
     EXPECT_TRUE(shown_boxes.empty());
 
+    // With a point's influence marked in the view, the export carries the marking as the view shows it.
+    window->clear_cone();
+    auto point = add_point(30000, 30000, 30000);
+    point->show_influence = true;
+    point->radius = 65535 * 2;
+    window->calc_lut(false);
+    const ov::lut3d marked = window->working_lut;
+    dialog.file = dir + "/marked.cube";
+    top_bar_button("Export the current look as a 3D LUT")->click();
+    EXPECT_EQ(file_bytes(dir + "/marked.cube"), cube_of(marked, "Ann", "marked"));
+    window->calc_lut(true);
+    EXPECT_NE(window->working_lut.lattice, marked.lattice) << "the output look has no marking";
+
     // The next export starts there. A file with no suffix (from a dialog without a chosen filter) and a full
     // device fail, are told with the chosen file, and move nothing.
     const QString full = dir + "/full/look.3dl";
@@ -141,6 +155,11 @@ TEST_F(window_output, save_writes_the_final_render_and_tells_when_it_cannot)
     ASSERT_TRUE(picture.save(dir + "/photo.final.png"));
     window->image_area->load_file(dir + "/photo.final.png");
     QApplication::processEvents();
+    window->clear_cone();
+    auto point = add_point(30000, 30000, 30000);
+    point->show_influence = true;
+    point->radius = 65535 * 2;
+    window->calc_lut(false);
     leave_a_look_behind(*window);
 
     save_answers dialog;
@@ -153,7 +172,7 @@ TEST_F(window_output, save_writes_the_final_render_and_tells_when_it_cannot)
     EXPECT_EQ(window->dir_save, before) << "cancelled: nothing changes";
 
     // A bare name takes the chosen filter's suffix; the file holds the look calculated anew for output, not the
-    // one left behind: with the controls at rest that is the picture itself.
+    // one left behind, and without the influence marking: with a point that moves nothing, the picture itself.
     QDir(dir).mkdir("out");
     dialog.file = dir + "/out/result";
     dialog.filter = "PNG(*.png)";

@@ -196,7 +196,6 @@ TEST_F(window_presets, a_move_that_leaves_presets_behind_is_told_and_retried)
     }
     QDir(folder).mkdir("two.vxpr");
     window = std::make_unique<MainWindow>();
-    vexora_test::wire_cone_editor(*window);
     ASSERT_EQ(shown_boxes.size(), 1u);
     EXPECT_EQ(shown_boxes[0], "Preset migration error|Only 2 of 3 presets could be mirgrated!\nPlease check in " +
                                   folder + " which presets were migrated correctly.");
@@ -214,7 +213,6 @@ TEST_F(window_presets, a_move_that_leaves_presets_behind_is_told_and_retried)
     QDir(folder).rmdir("two.vxpr");
     shown_boxes.clear();
     window = std::make_unique<MainWindow>();
-    vexora_test::wire_cone_editor(*window);
     EXPECT_TRUE(shown_boxes.empty());
     EXPECT_EQ(entries(*window), (QStringList{"ab", "one", "two"}));
     EXPECT_FALSE(QSettings().contains("lut_cone_presets"));

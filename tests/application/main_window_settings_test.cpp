@@ -27,7 +27,6 @@ void restart_with_reopen(vexora_test::main_window_fixture& f)
     f.window.reset();
     QSettings().remove("settings_reopen");
     f.window = std::make_unique<MainWindow>();
-    vexora_test::wire_cone_editor(*f.window);
     f.window->show();
 }
 

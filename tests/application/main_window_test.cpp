@@ -3,6 +3,7 @@
 #include "ov/button_dark.h"
 #include "ov/controls.h"
 #include "ov/fader.h"
+#include "ov/hcl_lut_cone.h"
 #include "ov/histogram.h"
 #include "ov/language.h"
 #include "ov/message_box.h"
@@ -171,6 +172,33 @@ TEST_F(main_window_shown, construction_sets_the_window_up)
 
     window.reset();
     EXPECT_EQ(main_window_instance, nullptr);
+}
+
+// The cone editor has its panel in the column below the histogram, and its points are the look's first stage:
+// the final form leaves a point's influence marking out, the live view shows it.
+TEST_F(main_window_shown, the_cone_editor_sits_below_the_histogram_and_feeds_the_look)
+{
+    ASSERT_NE(window->cone_editor, nullptr);
+    EXPECT_TRUE(window->cone_editor->isVisible());
+    EXPECT_TRUE(window->controls_area->isAncestorOf(window->cone_editor));
+    EXPECT_GE(window->cone_editor->mapTo(window.get(), QPoint()).y(),
+              window->histogram_view->mapTo(window.get(), QPoint()).y() + window->histogram_view->height());
+
+    auto point = std::make_shared<ov::hcl_lut_cone_item>(window->cone_editor->cone_model, 0, 0, 0);
+    point->source = point->original_source = {32768, 32768, 32768, 0};
+    point->target = {8192, 8192, 57344, 0};
+    window->cone_editor->add(point, true);
+    const size_t grey = ov::lut3d::index(8, 8, 8);
+    window->calc_lut(true);
+    const ov::pixel_argb16 moved = window->working_lut.lattice[grey];
+    EXPECT_GT(moved.r, 40000);
+    EXPECT_LT(moved.b, 20000);
+
+    point->show_influence = true;
+    window->calc_lut(true);
+    EXPECT_EQ(window->working_lut.lattice[grey], moved);
+    window->calc_lut(false);
+    EXPECT_NE(window->working_lut.lattice[grey], moved);
 }
 
 TEST_F(main_window_shown, layout_places_the_view_beside_a_fixed_column)
