@@ -4,6 +4,7 @@
 #include "lut_cube.h"
 #include "settings_keys.h"
 
+#include "ov_toolkit/ov/exiftool_test_support.h"
 #include "support/test_support.h"
 
 #include "ov/hcl_lut_cone.h"
@@ -20,7 +21,10 @@
 
 namespace {
 
-using window_output = vexora_test::program_window_fixture;
+struct window_output : vexora_test::program_window_fixture {
+    // Saving starts the ExifTool bridge; it goes before the application does.
+    static void TearDownTestSuite() { vexora_test::stop_bridge(); }
+};
 
 QByteArray file_bytes(const QString& file)
 {
@@ -204,4 +208,29 @@ TEST_F(window_output, saving_without_an_image_writes_nothing_and_says_nothing)
     EXPECT_TRUE(shown_boxes.empty());
     EXPECT_TRUE(QDir(dir).isEmpty());
     EXPECT_EQ(window->dir_save, dir);
+}
+
+// The metadata step cannot always run: without ExifTool, or for a name it must refuse (a line feed would become
+// one of its options). The picture is saved all the same; the log says what is missing, no box.
+TEST_F(window_output, a_failed_metadata_step_keeps_the_picture)
+{
+    const QString dir = QString::fromStdString(vexora_test::make_temp_dir("save_metadata"));
+    ASSERT_TRUE(vexora_test::flat_picture(8, 6, qRgb(10, 20, 30)).save(dir + "/in.png"));
+    window->image_area->load_file(dir + "/in.png");
+    QApplication::processEvents();
+    save_answers dialog;
+    window->ask_save = dialog.question();
+
+    vexora_test::message_log log;
+    dialog.file = dir + "/line\nbreak.png";
+    window->save_image();
+    EXPECT_TRUE(log.contains("could not be written; the picture was saved without it")) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(QImage(dialog.file).size(), QSize(8, 6));
+
+    const QString empty = QString::fromStdString(vexora_test::make_temp_dir("no_tools"));
+    vexora_test::scoped_env path("PATH", empty.toStdString());
+    dialog.file = dir + "/no exiftool.png";
+    window->save_image();
+    EXPECT_EQ(QImage(dialog.file).size(), QSize(8, 6));
+    EXPECT_TRUE(shown_boxes.empty());
 }
