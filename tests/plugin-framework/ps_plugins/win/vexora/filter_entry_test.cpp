@@ -220,6 +220,7 @@ TEST(filter_entry, a_cancelled_editor_leaves_the_document_untouched)
 
 TEST(filter_entry, the_host_program_runs_the_module_through_load_run_playback_and_reload)
 {
+    vexora_test::scoped_env none("VEXORA_WINDOW_BACKEND", std::string("none"));
     const std::vector<std::string> runs[] = {{}, {"--16", "--alpha", "--selection", "16", "--dialog"}};
     for (const auto& options : runs) {
         std::vector<std::string> argv = {VEXORA_PS_HOST, "run", VEXORA_8BF_MODULE};

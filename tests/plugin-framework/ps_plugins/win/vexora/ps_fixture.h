@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -18,8 +19,11 @@
 
 namespace ps_test {
 
+/// The module loaded afresh. Its own copy of the window system finds no display, so its editor dialog opens no
+/// window and ends at once (the editor's sessions are driven in this process, on the test's headless display).
 inline std::unique_ptr<ps_host::simulated_host> loaded_host()
 {
+    setenv("VEXORA_WINDOW_BACKEND", "none", 1);
     auto host = std::make_unique<ps_host::simulated_host>(VEXORA_8BF_MODULE);
     EXPECT_TRUE(host->load()) << host->error;
     return host;
