@@ -118,6 +118,7 @@ namespace {
 
 // The editor of a 1920 × 1080 screen is 1728 × 923; the toolbar sits at its right edge.
 constexpr int bypass_x = 1728 - 494 + 462, bypass_y = 48;
+constexpr int reset_x = 1728 - 494 + 435, reset_y = 48;
 constexpr int preview_x = (1728 - 494) / 2, preview_y = 923 / 2;
 
 ae_host::frame uniform(bool deep, uint16_t grey)
@@ -156,20 +157,28 @@ TEST(aex_editor_dialog, renders_once_at_opening_once_per_edit_and_never_while_id
 {
     for (const uint32_t appl : {PF_APPL_ID_AFTER_EFFECTS, PF_APPL_ID_PREMIERE}) {
         dialog_host d(appl, true);
+        // The instance has a look (a render brings the host's values in); the editor's Reset takes it away.
+        ae_host::frame input = aex_test::pattern(true), output(64, 32, true);
+        d.target->param("Global Contrast").u.float_slider.value = 40;
+        ASSERT_EQ(d.host->render(*d.target, input, output), PF_Err_NONE);
         std::vector<int> renders;
         auto count = [&] { renders.push_back(d.host->iterations()); };
-        d.turns = {count, [&] { count(), click(d, bypass_x, bypass_y); }, count, count};
+        d.turns = {count, [&] { count(), click(d, reset_x, reset_y); }, count, count};
         PF_OutData out{};
         ASSERT_EQ(d.dialog(&out), PF_Err_NONE);
-        EXPECT_EQ(renders, (std::vector<int>{1, 1, 2, 2})) << appl;
+        EXPECT_EQ(renders, (std::vector<int>{2, 2, 3, 3})) << appl;
         EXPECT_NE(out.out_flags & PF_OutFlag_FORCE_RERENDER, 0u);
         EXPECT_FALSE(d.editor()) << "the window is gone";
-        // Closing resets the bypass the edit switched on: its host parameter is written back.
-        const int bypass = d.target->index_of("Global Bypass");
-        bool written = false;
+        // The reset contrast is written to the host's parameter (After Effects: through its stream) and kept in
+        // the flattened state.
+        const int contrast = d.target->index_of("Global Contrast");
+        std::vector<int> written;
         for (const auto& w : d.host->stream_writes)
-            written |= w.parameter == bypass;
-        EXPECT_EQ(written, appl == PF_APPL_ID_AFTER_EFFECTS) << "Premiere has no streams";
+            written.push_back(w.parameter);
+        EXPECT_EQ(written, appl == PF_APPL_ID_AFTER_EFFECTS ? std::vector<int>{contrast} : std::vector<int>{});
+        const auto stored = aex_test::state_value(d.host->block_of(d.target->sequence_data), "Global Contrast");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->value.continuous, 0.0f);
         EXPECT_EQ(d.host->render_options_alive(), 0);
         EXPECT_EQ(d.host->receipts_alive(), 0);
         EXPECT_EQ(d.host->pf_worlds_alive(), 0);
@@ -270,7 +279,9 @@ TEST(aex_editor_dialog, a_host_render_during_the_dialog_keeps_the_edits_and_the_
     ASSERT_FALSE(looked == input);
 
     std::vector<int> renders;
-    d.turns = {[&] { click(d, bypass_x, bypass_y); },
+    // The toolbar's first tick shows the effect as on; the click then switches it off.
+    d.turns = {[&] { d.display.advance(40); },
+               [&] { click(d, bypass_x, bypass_y); },
                [&] {
                    renders.push_back(d.host->iterations());
                    std::thread host_thread([&] {
