@@ -1,9 +1,9 @@
 #include "vstgui/window_system.h"
 
-#include <dlfcn.h>
-
 #include "vstgui/headless_window_system.h"
 #include "vstgui/xcb_window_system.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
