@@ -1,7 +1,8 @@
 // One turn of Vexora.aex's editor dialog after an edit, with a 1920 × 1080 16-bit frame in the simulated host
 // (goal: under 50 ms): the click reaches the editor, the next turn renders the preview (message 5, the frame
 // through the component, message 6 with the images, the preview's conversion) and paints. The edit is the
-// toolbar's bypass switch, the control whose place the editor's geometry fixes. The dialog runs on a thread of
+// toolbar's bypass switch, the control whose place the editor's geometry fixes. Argument: the host's view has a
+// colour transform (1) or not (0). The dialog runs on a thread of
 // its own, as on the host's user-interface thread; the module draws on this program's headless display.
 #include "simulated_host.h"
 #include "vstgui/headless_window_system.h"
@@ -55,6 +56,9 @@ void aex_dialog_turn_after_an_edit(benchmark::State& state)
             upstream.at16(x, y) = {32768, uint16_t(x * 17 % 32769), uint16_t(y * 30 % 32769),
                                    uint16_t((x + y) * 11 % 32769)};
     host->upstream = upstream;
+    // With the view's transform the preview also goes through the host's conversion (the simulated host's is a
+    // plain per-channel square root, slow beside a host's own).
+    host->view_has_transform = state.range(0) != 0;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -106,6 +110,6 @@ void aex_dialog_turn_after_an_edit(benchmark::State& state)
     window_system::reset();
     lent_display = nullptr;
 }
-BENCHMARK(aex_dialog_turn_after_an_edit)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(aex_dialog_turn_after_an_edit)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
