@@ -384,7 +384,7 @@ TEST(aex_editor_dialog, a_real_window_shows_what_the_headless_display_draws)
     std::string id;
     const std::string shot = vexora_test::binary_dir() + "/tests/aex_editor_dialog_screenshot.rgba";
     std::string pixels;
-    for (int attempt = 0; attempt < 600 && pixels.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 100 && pixels.empty(); ++attempt) {
         if (id.empty()) {
             std::string found;
             if (vexora_test::run_program(
@@ -397,13 +397,14 @@ TEST(aex_editor_dialog, a_real_window_shows_what_the_headless_display_draws)
                                       "rgba:" + shot}) == 0) {
             std::ifstream in(shot, std::ios::binary);
             std::string got((std::istreambuf_iterator<char>(in)), {});
-            // The bottom panel's inside at (1728 − 494 + 5, 48) is drawn by then.
+            // Shown once the toolbar's bottom panel at (1728 − 494 + 5, 48) is drawn as in the reference.
             const size_t at = (size_t(48) * 1728 + 1728 - 494 + 5) * 4;
-            if (got.size() == reference.size() && uint8_t(got[at]) == 48)
+            if (got.size() == reference.size() && uint8_t(got[at]) == reference[at + 2] &&
+                uint8_t(got[at + 1]) == reference[at + 1] && uint8_t(got[at + 2]) == reference[at])
                 pixels = got;
         }
         if (pixels.empty())
-            usleep(100 * 1000);
+            usleep(200 * 1000);
     }
     ASSERT_FALSE(pixels.empty()) << "no editor window with the toolbar drawn";
     size_t different = 0;
