@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+// The plug-in side's benchmark program has no Qt, as in the hosts: it gets everything but the pictures.
+#if __has_include(<QTemporaryDir>)
 #include <QTemporaryDir>
+#define VEXORA_BENCH_WITH_QT 1
+#endif
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,6 +53,7 @@ constexpr int picture_height = 4000;
 /// application goes.
 void ensure_application();
 
+#ifdef VEXORA_BENCH_WITH_QT
 /// A 24-megapixel camera-like JPEG and a 16-bit TIFF, each also as a copy whose Orientation asks for a
 /// quarter turn; made once in a temporary folder that lives as long as the process.
 struct load_files {
@@ -57,6 +62,7 @@ struct load_files {
     load_files();
 };
 const load_files& files();
+#endif
 
 /// Swallows std::cout and std::cerr while it lives (the loaders' log lines).
 class quiet_output {

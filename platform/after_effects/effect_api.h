@@ -290,6 +290,8 @@ struct AEGP_WorldSuite3 {
     PF_Err (*AEGP_GetBaseAddr8)(AEGP_WorldH world, PF_Pixel8** pixels);
     PF_Err (*AEGP_GetBaseAddr16)(AEGP_WorldH world, PF_Pixel16** pixels);
     PF_Err (*AEGP_GetBaseAddr32)(AEGP_WorldH world, PF_PixelFloat** pixels);
+    /// Describes the world's pixels as an effect world (8- or 16-bit worlds; the world keeps the pixels).
+    PF_Err (*AEGP_FillOutPFEffectWorld)(AEGP_WorldH world, PF_EffectWorld* effect_world);
 };
 
 inline constexpr const char* kPFEffectUISuite = "PF Effect UI Suite";
@@ -338,6 +340,52 @@ struct AEGP_DynamicStreamSuite5 {
 inline constexpr const char* kAEGPEffectSuite = "AEGP Effect Suite";
 struct AEGP_EffectSuite {
     PF_Err (*AEGP_DisposeEffect)(AEGP_EffectRefH effect);
+};
+
+// ---- the editor's preview: the upstream frame and the view's colour transform -----------------------------------
+struct AEGP_ItemOpaque;
+using AEGP_ItemH = AEGP_ItemOpaque*;
+struct AEGP_ItemViewOpaque;
+using AEGP_ItemViewP = AEGP_ItemViewOpaque*;
+inline constexpr const char* kAEGPItemSuite = "AEGP Item Suite";
+struct AEGP_ItemSuite13 {
+    /// The item the user works on; null when there is none.
+    PF_Err (*AEGP_GetActiveItem)(AEGP_ItemH* item);
+    /// The item's most recently used view.
+    PF_Err (*AEGP_GetItemMRUView)(AEGP_ItemH item, AEGP_ItemViewP* view);
+};
+
+inline constexpr const char* kPFColorSettingsSuite = "PF Color Settings Suite";
+struct PF_ColorSettingsSuite3 {
+    /// Whether the view shows its pixels through a colour-space transform.
+    PF_Err (*PF_DoesViewHaveColorSpaceXform)(AEGP_ItemViewP view, bool* has_transform);
+    /// Writes `source`, taken in the working colour space, into `destination` in the view's colour space; the two
+    /// may be one world.
+    PF_Err (*PF_XformWorkingToViewColorSpace)(AEGP_ItemViewP view, AEGP_WorldH source, AEGP_WorldH destination);
+};
+
+struct AEGP_LayerRenderOptionsOpaque;
+using AEGP_LayerRenderOptionsH = AEGP_LayerRenderOptionsOpaque*;
+inline constexpr const char* kAEGPLayerRenderOptionsSuite = "AEGP Layer Render Options Suite";
+struct AEGP_LayerRenderOptionsSuite2 {
+    /// Options that render the effect's layer as it enters the effect.
+    PF_Err (*AEGP_NewFromUpstreamOfEffect)(int32_t plugin_id, AEGP_EffectRefH effect,
+                                           AEGP_LayerRenderOptionsH* options);
+    PF_Err (*AEGP_Dispose)(AEGP_LayerRenderOptionsH options);
+};
+
+struct AEGP_FrameReceiptOpaque;
+using AEGP_FrameReceiptH = AEGP_FrameReceiptOpaque*;
+using AEGP_CancelFunc = PF_Err (*)(void* refcon, bool* cancel);
+/// Version 8 renders and checks out a layer frame; version 5 reads the receipt's world and checks the frame in.
+inline constexpr const char* kAEGPRenderSuite = "AEGP Render Suite";
+struct AEGP_RenderSuite8 {
+    PF_Err (*AEGP_RenderAndCheckoutLayerFrame)(AEGP_LayerRenderOptionsH options, AEGP_CancelFunc cancel,
+                                               void* refcon, AEGP_FrameReceiptH* receipt);
+};
+struct AEGP_RenderSuite5 {
+    PF_Err (*AEGP_GetReceiptWorld)(AEGP_FrameReceiptH receipt, AEGP_WorldH* world);
+    PF_Err (*AEGP_CheckinFrame)(AEGP_FrameReceiptH receipt);
 };
 
 inline constexpr const char* kPFParamUtilsSuite = "PF Param Utils Suite";

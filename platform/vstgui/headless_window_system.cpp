@@ -319,17 +319,41 @@ void headless_backend::set_cursor(handle window, cursor shape)
 bool headless_backend::next_event(handle& window, event& e)
 {
     const uint32_t me = thread_id();
-    std::lock_guard lock(mutex);
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        record* r = find(it->first);
-        if (r && r->info.thread == me) {
-            window = it->first;
-            e = it->second;
-            queue.erase(it);
-            return true;
+    std::unique_lock lock(mutex);
+    auto take = [&] {
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            record* r = find(it->first);
+            if (r && r->info.thread == me) {
+                window = it->first;
+                e = it->second;
+                queue.erase(it);
+                return true;
+            }
         }
+        return false;
+    };
+    if (take())
+        return true;
+    if (!turn_hook || turn_ran) {
+        turn_ran = false;
+        return false;
     }
+    turn_ran = true;
+    const std::function<void()> turn = turn_hook;
+    lock.unlock();
+    turn();
+    lock.lock();
+    if (take())
+        return true;
+    turn_ran = false;
     return false;
+}
+
+void headless_backend::on_each_turn(std::function<void()> turn)
+{
+    std::lock_guard lock(mutex);
+    turn_hook = std::move(turn);
+    turn_ran = false;
 }
 
 void headless_backend::wait(int) {}

@@ -92,6 +92,10 @@ public:
     void key(handle window, const VSTGUI::VstKeyCode& key);
     /// Types UTF-8 text key by key ("\n" is Return, "\x1b" Escape, "\b" Backspace).
     void type(handle window, const std::string& text);
+    /// Runs `turn` each time an event loop of the display has taken every waiting event, at most once per
+    /// pass; what it injects is delivered in that pass. A test plays the user of a loop it cannot reach (a
+    /// plug-in's modal dialog) this way. Empty: none.
+    void on_each_turn(std::function<void()> turn);
     /// The user clicks the window's close box.
     void close_by_user(handle window);
     /// Moves the virtual clock on.
@@ -137,6 +141,8 @@ private:
     std::deque<bool> box_answers;
     std::deque<std::optional<std::string>> file_answers;
     std::function<void()> during_file_selector;
+    std::function<void()> turn_hook;
+    bool turn_ran = false;
 };
 
 /// Installs a fresh headless backend as the module's backend and returns it (tests).

@@ -3,6 +3,8 @@
 #include "vstgui/headless_window_system.h"
 #include "vstgui/xcb_window_system.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,6 +28,15 @@ std::shared_ptr<backend> choose()
     const std::string choice = wanted ? wanted : "";
     if (choice == "headless")
         return std::make_shared<headless_backend>();
+    if (choice == "host") {
+        // The program that loaded the module lends it its display and keeps it alive (the simulated hosts'
+        // tests play the user of a plug-in's dialog through it).
+        using lender = backend* (*)();
+        if (auto lend = reinterpret_cast<lender>(dlsym(RTLD_DEFAULT, "vexora_host_display")))
+            if (backend* lent = lend())
+                return std::shared_ptr<backend>(lent, [](backend*) {});
+        return nullptr;
+    }
     if (choice == "none")
         return nullptr;
     const char* display = std::getenv("DISPLAY");

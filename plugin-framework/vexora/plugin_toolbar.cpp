@@ -89,7 +89,8 @@ COVPluginToolbar::COVPluginToolbar(const CRect& size, CFrame* frame, std::weak_p
     auto button = [&](CCoord w, const char* background, const char* icon, CTextButton::Style style,
                       const char* tooltip) {
         auto b = owned(new COVButton(CRect(0, 0, w, 22), this, -1, style, background));
-        b->setIcon(COVBitmap::create(icon, 2).get());
+        if (icon)
+            b->setIcon(COVBitmap::create(icon, 2).get());
         set_tooltip(*b, text(tooltip));
         return b;
     };
@@ -153,7 +154,7 @@ COVPluginToolbar::COVPluginToolbar(const CRect& size, CFrame* frame, std::weak_p
 
     delete_icon = COVBitmap::create("delete.png", 2);
     delete_disabled_icon = COVBitmap::create("delete_disabled.png", 2);
-    delete_button = button(23, "button.png", "delete_disabled.png", CTextButton::kKickStyle,
+    delete_button = button(23, "button.png", nullptr, CTextButton::kKickStyle,
                            "{en:Delete current preset}{de:Ausgewähltes Preset löschen}");
     delete_button->setIcon(delete_disabled_icon.get());
     delete_button->setMouseEnabled(false);

@@ -4,6 +4,10 @@
 //       global set-up, parameters, an instance, 8- and 16-bit frames with animated values, flatten, the project
 //       saved, set-down, unload, reload, the instance restored from the project, the same frames again; prints
 //       each step and exits 0 when the frames came back bit for bit and every acquire, lock and new was undone.
+//   ae_host dialog MODULE [--premiere]
+//       global set-up, parameters, an instance on a 64 × 48 16-bit frame, then the options button (DO_DIALOG):
+//       the editor opens on the display and the command returns when the user closes it; prints each step and
+//       exits 0 when the dialog asked for a new render and everything was undone.
 #include "simulated_host.h"
 
 #include <cstdio>
@@ -16,7 +20,8 @@ namespace {
 int usage()
 {
     std::cerr << "usage: ae_host about MODULE\n"
-                 "       ae_host run MODULE [--premiere | --other-host] [--threads N] [--project FILE]\n";
+                 "       ae_host run MODULE [--premiere | --other-host] [--threads N] [--project FILE]\n"
+                 "       ae_host dialog MODULE [--premiere]\n";
     return 2;
 }
 
@@ -112,6 +117,30 @@ int run(const std::string& module, uint32_t appl_id, int threads, const std::str
     return same && balanced(host) ? 0 : 1;
 }
 
+int dialog(const std::string& module, uint32_t appl_id)
+{
+    ae_host::simulated_host host(module, appl_id);
+    if (!host.load()) {
+        std::cout << "load: " << host.error << "\n";
+        return 1;
+    }
+    host.global_setup();
+    host.params_setup();
+    PF_Err e = 0;
+    auto target = host.new_instance(&e);
+    if (e != 0)
+        return 1;
+    host.upstream = test_frame(true);
+    std::cout << "dialog" << std::endl;
+    PF_OutData out{};
+    e = host.send(PF_Cmd_DO_DIALOG, target.get(), nullptr, nullptr, &out);
+    const bool rerender = (out.out_flags & PF_OutFlag_FORCE_RERENDER) != 0;
+    std::cout << "dialog closed: " << e << (rerender ? ", render again" : "") << std::endl;
+    host.send(PF_Cmd_SEQUENCE_SETDOWN, target.get());
+    host.global_setdown();
+    return e == 0 && rerender && balanced(host) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,5 +179,7 @@ int main(int argc, char** argv)
     }
     if (command == "run")
         return run(module, appl_id, threads, project);
+    if (command == "dialog")
+        return dialog(module, appl_id);
     return usage();
 }

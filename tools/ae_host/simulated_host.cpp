@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,7 @@ PF_Err iterate_any(PF_InData*, int32_t, int32_t, PF_EffectWorld* source, const P
 {
     if (host().faults.iterate_error != 0)
         return host().faults.iterate_error;
+    ++host().iteration_count;
     // Iterations of two renders at once would mean the module lets renders overlap.
     if (host().iterating.fetch_add(1) != 0)
         ++host().overlaps;
@@ -105,15 +107,40 @@ PF_Err iterate16(PF_InData* in_data, int32_t base, int32_t final, PF_EffectWorld
     return iterate_any<PF_Pixel16>(in_data, base, final, source, area, refcon, pixel, destination);
 }
 
-PF_Err new_world(PF_ProgPtr, int32_t, int32_t, uint32_t, PF_EffectWorld*)
+// Effect worlds of new_world: flag bit 0 asks for 16 bits per channel. Pixels start as host memory does.
+PF_Err new_world(PF_ProgPtr, int32_t width, int32_t height, uint32_t flags, PF_EffectWorld* world)
 {
-    host().note("new_world is not served");
-    return PF_Err_OUT_OF_MEMORY;
+    if (world == nullptr)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    *world = PF_EffectWorld{};
+    if (width <= 0 || height <= 0)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    const bool deep = (flags & PF_WorldFlag_DEEP) != 0;
+    const size_t row = size_t(width) * (deep ? 8 : 4);
+    void* pixels = std::malloc(row * size_t(height));
+    if (pixels == nullptr)
+        return PF_Err_OUT_OF_MEMORY;
+    std::memset(pixels, fresh_byte, row * size_t(height));
+    world->data = pixels;
+    world->rowbytes = int32_t(row);
+    world->width = width;
+    world->height = height;
+    world->world_flags = deep ? uint32_t(PF_WorldFlag_DEEP) : 0u;
+    world->extent_hint = {0, 0, width, height};
+    std::lock_guard hold(host().lock);
+    host().live_pf_worlds.insert(pixels);
+    return PF_Err_NONE;
 }
 
-PF_Err dispose_world(PF_ProgPtr, PF_EffectWorld*)
+PF_Err dispose_world(PF_ProgPtr, PF_EffectWorld* world)
 {
-    host().note("dispose_world is not served");
+    std::lock_guard hold(host().lock);
+    if (world == nullptr || host().live_pf_worlds.erase(world->data) == 0) {
+        host().note("dispose of an unknown effect world");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    std::free(world->data);
+    world->data = nullptr;
     return PF_Err_NONE;
 }
 
@@ -156,16 +183,32 @@ PF_Err register_ui(PF_ProgPtr, PF_CustomUIInfo* info)
     return PF_Err_NONE;
 }
 
-PF_Err checkout_param(PF_ProgPtr, int32_t, int32_t, int32_t, uint32_t, PF_ParamDef*)
+// Parameter 0 is the frame entering the effect; its pixels stay the host's.
+PF_Err checkout_param(PF_ProgPtr, int32_t index, int32_t time, int32_t time_step, uint32_t time_scale,
+                      PF_ParamDef* definition)
 {
-    host().note("checkout_param is not served");
-    return PF_Err_BAD_CALLBACK_PARAM;
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    h.checkouts.emplace_back(time, time_step, time_scale);
+    if (definition == nullptr || index != 0 || h.faults.checkout_fails || !h.upstream)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    *definition = PF_ParamDef{};
+    definition->param_type = PF_Param_LAYER;
+    definition->u.layer = h.upstream->layer;
+    ++h.checked_out;
+    return PF_Err_NONE;
 }
 
-PF_Err checkin_param(PF_ProgPtr, PF_ParamDef*)
+PF_Err checkin_param(PF_ProgPtr, PF_ParamDef* definition)
 {
-    host().note("checkin_param is not served");
-    return PF_Err_BAD_CALLBACK_PARAM;
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    if (definition == nullptr || h.checked_out == 0) {
+        h.note("checkin_param without checkout");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    --h.checked_out;
+    return PF_Err_NONE;
 }
 
 // ---- suites ----
@@ -269,6 +312,10 @@ const PF_HandleSuite2 handle_suite{new_handle, lock_handle, unlock_handle, dispo
 PF_Err world_new(int32_t, int32_t type, int32_t width, int32_t height, AEGP_WorldH* out)
 {
     simulated_host& h = host();
+    if (h.faults.world_new_fails > 0) {
+        --h.faults.world_new_fails;
+        return PF_Err_OUT_OF_MEMORY;
+    }
     const int bytes = type == AEGP_WorldType_8 ? 4 : type == AEGP_WorldType_16 ? 8 : type == AEGP_WorldType_32 ? 16 : 0;
     if (bytes == 0 || width <= 0 || height <= 0)
         return PF_Err_BAD_CALLBACK_PARAM;
@@ -333,6 +380,22 @@ PF_Err world_base(AEGP_WorldH world, Pixel** pixels, int32_t type)
     return PF_Err_NONE;
 }
 
+PF_Err world_fill_out(AEGP_WorldH world, PF_EffectWorld* effect_world)
+{
+    std::lock_guard hold(host().lock);
+    auto* w = find_world(world);
+    if (w == nullptr || effect_world == nullptr || w->type == AEGP_WorldType_32)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    *effect_world = PF_EffectWorld{};
+    effect_world->data = w->pixels.data();
+    effect_world->rowbytes = int32_t(w->row_bytes);
+    effect_world->width = w->width;
+    effect_world->height = w->height;
+    effect_world->world_flags = w->type == AEGP_WorldType_16 ? uint32_t(PF_WorldFlag_DEEP) : 0u;
+    effect_world->extent_hint = {0, 0, w->width, w->height};
+    return PF_Err_NONE;
+}
+
 const AEGP_WorldSuite3 world_suite{
     world_new,
     world_dispose,
@@ -342,6 +405,7 @@ const AEGP_WorldSuite3 world_suite{
     [](AEGP_WorldH w, PF_Pixel8** p) { return world_base(w, p, AEGP_WorldType_8); },
     [](AEGP_WorldH w, PF_Pixel16** p) { return world_base(w, p, AEGP_WorldType_16); },
     [](AEGP_WorldH w, PF_PixelFloat** p) { return world_base(w, p, AEGP_WorldType_32); },
+    world_fill_out,
 };
 
 PF_Err set_options_button_name(PF_ProgPtr, const char* name)
@@ -445,6 +509,154 @@ PF_Err update_param_ui(PF_ProgPtr, int32_t index, const PF_ParamDef* definition)
 }
 const PF_ParamUtilsSuite3 param_utils_suite{update_param_ui};
 
+// One active item with one view; both are tokens.
+int active_item_token, view_token;
+
+PF_Err get_active_item(AEGP_ItemH* item)
+{
+    *item = host().faults.no_active_item ? nullptr : reinterpret_cast<AEGP_ItemH>(&active_item_token);
+    return host().faults.no_active_item ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_NONE;
+}
+
+PF_Err get_item_mru_view(AEGP_ItemH item, AEGP_ItemViewP* view)
+{
+    if (item != reinterpret_cast<AEGP_ItemH>(&active_item_token)) {
+        host().note("a view of an unknown item");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    *view = reinterpret_cast<AEGP_ItemViewP>(&view_token);
+    return PF_Err_NONE;
+}
+const AEGP_ItemSuite13 item_suite{get_active_item, get_item_mru_view};
+
+PF_Err view_has_xform(AEGP_ItemViewP view, bool* has)
+{
+    if (view != reinterpret_cast<AEGP_ItemViewP>(&view_token)) {
+        host().note("an unknown view");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    *has = host().view_has_transform;
+    return PF_Err_NONE;
+}
+
+PF_Err xform_to_view(AEGP_ItemViewP view, AEGP_WorldH source, AEGP_WorldH destination)
+{
+    simulated_host& h = host();
+    std::lock_guard hold(h.lock);
+    auto* from = find_world(source);
+    auto* to = find_world(destination);
+    if (view != reinterpret_cast<AEGP_ItemViewP>(&view_token) || from == nullptr || to == nullptr ||
+        from->type != to->type || from->width != to->width || from->height != to->height) {
+        h.note("a colour transform of unknown or unequal worlds");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    if (h.faults.view_transform_fails)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    ++h.view_transforms;
+    to->pixels = from->pixels;
+    if (!h.view_has_transform)
+        return PF_Err_NONE;
+    for (int y = 0; y < to->height; ++y) {
+        uint8_t* row = to->pixels.data() + y * to->row_bytes;
+        for (int x = 0; x < to->width; ++x) {
+            if (to->type == AEGP_WorldType_32) {
+                auto* p = reinterpret_cast<PF_PixelFloat*>(row) + x;
+                p->red = simulated_host::view_of(p->red);
+                p->green = simulated_host::view_of(p->green);
+                p->blue = simulated_host::view_of(p->blue);
+            } else if (to->type == AEGP_WorldType_16) {
+                auto* p = reinterpret_cast<PF_Pixel16*>(row) + x;
+                for (uint16_t* c : {&p->red, &p->green, &p->blue})
+                    *c = uint16_t(std::lround(simulated_host::view_of(std::min(*c, uint16_t(32768)) / 32768.0f) * 32768));
+            } else {
+                auto* p = reinterpret_cast<PF_Pixel8*>(row) + x;
+                for (uint8_t* c : {&p->red, &p->green, &p->blue})
+                    *c = uint8_t(std::lround(simulated_host::view_of(*c / 255.0f) * 255));
+            }
+        }
+    }
+    return PF_Err_NONE;
+}
+const PF_ColorSettingsSuite3 color_settings_suite{view_has_xform, xform_to_view};
+
+PF_Err options_upstream(int32_t, AEGP_EffectRefH effect, AEGP_LayerRenderOptionsH* options)
+{
+    std::lock_guard hold(host().lock);
+    if (!host().live_refs.count(effect)) {
+        host().note("render options of an unknown effect");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    auto* made = new int(0);
+    host().live_options.insert(made);
+    *options = reinterpret_cast<AEGP_LayerRenderOptionsH>(made);
+    return PF_Err_NONE;
+}
+
+PF_Err options_dispose(AEGP_LayerRenderOptionsH options)
+{
+    std::lock_guard hold(host().lock);
+    if (host().live_options.erase(options) == 0) {
+        host().note("dispose of unknown render options");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    delete reinterpret_cast<int*>(options);
+    return PF_Err_NONE;
+}
+const AEGP_LayerRenderOptionsSuite2 render_options_suite{options_upstream, options_dispose};
+
+// A receipt holds the AEGP world the upstream frame was rendered into.
+PF_Err render_layer_frame(AEGP_LayerRenderOptionsH options, AEGP_CancelFunc, void*, AEGP_FrameReceiptH* receipt)
+{
+    simulated_host& h = host();
+    {
+        std::lock_guard hold(h.lock);
+        if (!h.live_options.count(options)) {
+            h.note("a render of unknown options");
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
+        if (h.faults.layer_render_fails || !h.upstream)
+            return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    AEGP_WorldH world = nullptr;
+    const frame& up = *h.upstream;
+    if (const PF_Err e = world_new(0, up.deep() ? AEGP_WorldType_16 : AEGP_WorldType_8, up.layer.width,
+                                   up.layer.height, &world))
+        return e;
+    std::lock_guard hold(h.lock);
+    auto* w = find_world(world);
+    for (int y = 0; y < up.layer.height; ++y)
+        std::memcpy(w->pixels.data() + y * w->row_bytes, static_cast<const uint8_t*>(up.layer.data) + y * up.layer.rowbytes,
+                    w->row_bytes);
+    h.live_receipts.insert(world);
+    ++h.layer_renders;
+    *receipt = reinterpret_cast<AEGP_FrameReceiptH>(world);
+    return PF_Err_NONE;
+}
+const AEGP_RenderSuite8 render_suite8{render_layer_frame};
+
+PF_Err receipt_world(AEGP_FrameReceiptH receipt, AEGP_WorldH* world)
+{
+    std::lock_guard hold(host().lock);
+    if (!host().live_receipts.count(receipt)) {
+        host().note("the world of an unknown receipt");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    *world = reinterpret_cast<AEGP_WorldH>(receipt);
+    return PF_Err_NONE;
+}
+
+PF_Err checkin_frame(AEGP_FrameReceiptH receipt)
+{
+    std::lock_guard hold(host().lock);
+    if (host().live_receipts.erase(receipt) == 0) {
+        host().note("check-in of an unknown receipt");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    host().aegp_worlds.erase(reinterpret_cast<AEGP_WorldH>(receipt));
+    return PF_Err_NONE;
+}
+const AEGP_RenderSuite5 render_suite5{receipt_world, checkin_frame};
+
 const void* suite_for(const std::string& name, int32_t version)
 {
     if (name == kPFANSISuite && version == 1)
@@ -467,6 +679,16 @@ const void* suite_for(const std::string& name, int32_t version)
         return &effect_suite;
     if (name == kPFParamUtilsSuite && version == 3)
         return &param_utils_suite;
+    if (name == kAEGPItemSuite && version == 13)
+        return &item_suite;
+    if (name == kPFColorSettingsSuite && version == 3)
+        return &color_settings_suite;
+    if (name == kAEGPLayerRenderOptionsSuite && version == 2)
+        return &render_options_suite;
+    if (name == kAEGPRenderSuite && version == 8)
+        return &render_suite8;
+    if (name == kAEGPRenderSuite && version == 5)
+        return &render_suite5;
     return nullptr;
 }
 
@@ -763,6 +985,35 @@ PF_Err simulated_host::render(instance& target, frame& input, frame& output)
         e = send(PF_Cmd_RENDER, &target, &output.layer);
     const PF_Err down = send(PF_Cmd_FRAME_SETDOWN, &target, &output.layer);
     return e != PF_Err_NONE ? e : down;
+}
+
+float simulated_host::view_of(float c)
+{
+    return std::sqrt(std::max(c, 0.0f));
+}
+
+int simulated_host::render_options_alive() const
+{
+    std::lock_guard hold(lock);
+    return int(live_options.size());
+}
+
+int simulated_host::receipts_alive() const
+{
+    std::lock_guard hold(lock);
+    return int(live_receipts.size());
+}
+
+int simulated_host::pf_worlds_alive() const
+{
+    std::lock_guard hold(lock);
+    return int(live_pf_worlds.size());
+}
+
+int simulated_host::params_checked_out() const
+{
+    std::lock_guard hold(lock);
+    return checked_out;
 }
 
 std::vector<uint8_t> simulated_host::block_of(PF_Handle handle) const

@@ -15,8 +15,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,11 @@ struct fault_plan {
     bool effect_for_effect_fails = false;
     bool no_effect_for_effect = false; ///< the PF Interface suite's call is null
     bool stream_by_index_fails = false;
+    bool no_active_item = false;        ///< the Item Suite finds no active item
+    bool view_transform_fails = false;  ///< the colour transform answers an error
+    bool layer_render_fails = false;    ///< rendering the upstream frame fails
+    int world_new_fails = 0;            ///< the next this many AEGP_New calls fail
+    bool checkout_fails = false;        ///< checkout_param answers an error
 };
 
 class simulated_host {
@@ -170,6 +177,26 @@ public:
     /// How often a pixel iteration began while another one ran (0: renders never overlapped).
     int overlapping_renders() const { return overlaps; }
 
+    // ---- the editor dialog ----
+    /// The frame entering the effect: After Effects renders it for the dialog's preview, Premiere checks it out
+    /// as parameter 0. Without one both fail.
+    std::optional<frame> upstream;
+    /// Whether the active item's view shows colours through a transform; the transform takes each colour
+    /// channel c (0..1) to sqrt(c) and keeps alpha.
+    bool view_has_transform = true;
+    /// The view transform of one channel value in 0..1.
+    static float view_of(float c);
+    int layer_renders = 0;    ///< upstream frames rendered for a dialog
+    /// Pixel iterations (8- or 16-bit) begun so far: one per render of a frame or preview.
+    int iterations() const { return iteration_count.load(); }
+    int view_transforms = 0;  ///< worlds transformed into the view's colour space
+    int render_options_alive() const;
+    int receipts_alive() const;
+    int pf_worlds_alive() const;      ///< new_world minus dispose_world
+    int params_checked_out() const;   ///< checkout_param minus checkin_param
+    /// (time, time step, time scale) of every checkout_param.
+    std::vector<std::tuple<int32_t, int32_t, uint32_t>> checkouts;
+
     /// The module's base address (platform data 4).
     void* module_base() const { return base; }
 
@@ -189,12 +216,15 @@ public:
     std::map<handle_block*, std::unique_ptr<handle_block>> handles;
     std::map<AEGP_WorldH, std::unique_ptr<aegp_world>> aegp_worlds;
     std::set<void*> live_refs;
+    std::set<void*> live_options, live_receipts, live_pf_worlds;
+    int checked_out = 0;
     std::map<std::pair<std::string, int32_t>, int> held_suites;
     std::vector<std::string> misuses;
     std::deque<std::string> kept_names;
     void note(const std::string& misuse);
     std::atomic<int> iterating{0};
     std::atomic<int> overlaps{0};
+    std::atomic<int> iteration_count{0};
 
 private:
     std::string path;

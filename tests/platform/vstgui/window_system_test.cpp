@@ -97,6 +97,28 @@ TEST(headless_display, a_thread_dispatches_only_the_events_of_its_own_windows)
     EXPECT_EQ(their_sink.paints, 1);
 }
 
+TEST(headless_display, a_turn_step_runs_once_per_pass_and_its_input_arrives_in_that_pass)
+{
+    display_fixture f;
+    window_system::handle window = f.make();
+    counting_sink sink;
+    f.display.set_event_sink(window, &sink);
+    int steps = 0;
+    f.display.on_each_turn([&] {
+        if (++steps == 2)
+            f.display.mouse_move(window, 1, 1);
+    });
+    window_system::pump();
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(sink.events.empty());
+    window_system::pump();
+    EXPECT_EQ(steps, 2) << "one step a pass, also when it injected";
+    EXPECT_EQ(sink.events.size(), 1u);
+    f.display.on_each_turn(nullptr);
+    window_system::pump();
+    EXPECT_EQ(steps, 2);
+}
+
 TEST(headless_display, a_modal_loop_runs_the_dialog_and_lets_the_others_only_paint)
 {
     display_fixture f;

@@ -283,12 +283,51 @@ TEST(plugin_toolbar, only_the_menus_right_strip_opens_it_and_the_field_takes_the
 TEST(plugin_toolbar, panels_and_buttons_show_their_pictures)
 {
     vexora_toolbar f;
-    EXPECT_EQ(f.shown(0, 0), CColor(47, 47, 47, 255)) << "top panel's edge";
-    EXPECT_EQ(f.shown(5, 16), CColor(36, 37, 37, 255)) << "top panel's inside";
-    EXPECT_EQ(f.shown(5, 48), CColor(50, 52, 52, 255)) << "bottom panel's inside";
-    EXPECT_EQ(f.shown(210, 40), CColor(75, 77, 77, 255)) << "Save's released background";
-    EXPECT_EQ(f.shown(247, 48), CColor(67, 69, 69, 255)) << "Delete's disabled cross";
-    EXPECT_EQ(f.shown(150, 40), CColor(38, 38, 38, 255)) << "the selector under the field";
+    // Pictures at scale 1 show pixel for pixel: the panels' nine-part corner and middles, a button's frames.
+    const auto picture = [](const char* name, int x, int y) {
+        CBitmap bitmap{CResourceDescription(name)};
+        CColor c;
+        auto pixels = CBitmapPixelAccess::create(&bitmap);
+        EXPECT_TRUE(pixels && pixels->setPosition(uint32(x), uint32(y))) << name;
+        if (pixels)
+            pixels->getColor(c);
+        return c;
+    };
+    EXPECT_EQ(f.shown(0, 0), picture("panel_top.png", 0, 0)) << "top panel's corner";
+    EXPECT_EQ(f.shown(5, 16), picture("panel_top.png", 4, 4)) << "top panel's inside";
+    EXPECT_EQ(f.shown(5, 48), picture("panel_first.png", 4, 4)) << "bottom panel's inside";
+    EXPECT_EQ(f.shown(210, 40), picture("button.png", 1, 3)) << "Save's released background";
+    EXPECT_NE(picture("panel_top.png", 4, 4), picture("panel_first.png", 4, 4));
+
+    // Pictures at scale 2 show as they do on views of the same size below the toolbar: Delete (236, 37) with its
+    // disabled icon, the selector (20, 37) under the name field and beside it.
+    auto* disabled_delete =
+        new ov1::COVButton(CRect(236, 100, 259, 122), nullptr, -1, CTextButton::kKickStyle, "button.png");
+    disabled_delete->setIcon(ov1::COVBitmap::create("delete_disabled.png", 2).get());
+    auto* selector = new CView(CRect(20, 140, 205, 162));
+    selector->setBackground(ov1::COVBitmap::create("preset_menu.png", 2).get());
+    f.frame->addView(disabled_delete);
+    f.frame->addView(selector);
+    f.frame->idle();
+    cairo_surface_t* shot = f.display.snapshot(f.window->handle());
+    ASSERT_NE(shot, nullptr);
+    const auto shown = [&](int x, int y) {
+        const uint8_t* p = cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot) + x * 4;
+        return CColor(p[2], p[1], p[0], p[3]);
+    };
+    int differing = 0, icon = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 23; ++x) {
+            differing += shown(236 + x, 37 + y) != shown(236 + x, 100 + y);
+            icon += shown(236 + x, 37 + y) != picture("button.png", x, y);
+        }
+    EXPECT_EQ(differing, 0) << "Delete's disabled icon";
+    EXPECT_GT(icon, 20) << "the icon shows over the background";
+    // Inside its edge (the picture's rounded corners let the panel show through).
+    for (int y = 2; y < 20; ++y)
+        for (int x : {130, 150, 166, 175, 180})
+            EXPECT_EQ(shown(20 + x, 37 + y), shown(20 + x, 140 + y)) << "the selector at " << x << ", " << y;
+    cairo_surface_destroy(shot);
 }
 
 TEST(plugin_toolbar, saving_writes_rebuilds_the_menu_in_byte_order_and_selects_the_preset)

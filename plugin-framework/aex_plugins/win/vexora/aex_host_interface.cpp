@@ -1,9 +1,14 @@
 #include "aex_host_interface.h"
+#include "editor_dialog.h"
+
+#include "framework/image.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,17 +125,75 @@ bool aex_host_interface::get_main_window(void** out)
 
 bool aex_host_interface::has_preview()
 {
-    return false;
+    const preview_source* preview = source.load();
+    return preview != nullptr && preview->has_view_transform;
 }
 
-bool aex_host_interface::find_nearest_color(color4f&)
+bool aex_host_interface::find_nearest_color(color4f& colour)
 {
-    return false;
+    const preview_source* preview = source.load();
+    if (preview == nullptr || preview->transformed_lattice == nullptr)
+        return false;
+    const PF_PixelFloat* lattice = preview->transformed_lattice;
+    float best = std::numeric_limits<float>::max();
+    int winner = 0;
+    for (int i = 0; i < lattice_points; ++i) {
+        const float dg = colour.g - lattice[i].green, dr = colour.r - lattice[i].red, db = colour.b - lattice[i].blue;
+        const float distance = dg * dg + dr * dr + db * db;
+        if (distance < best) {
+            best = distance;
+            winner = i;
+        }
+    }
+    const float step = 1.0f / 255.0f;
+    colour.r = float(15 * (winner / (lattice_levels * lattice_levels))) * step;
+    colour.g = float(15 * (winner / lattice_levels % lattice_levels)) * step;
+    colour.b = float(15 * (winner % lattice_levels)) * step;
+    return true;
 }
 
-bool aex_host_interface::convert_image(image&)
+bool aex_host_interface::convert_image(image& picture)
 {
-    return false;
+    preview_source* preview = source.load();
+    if (preview == nullptr || picture.data == nullptr || picture.width <= 0 || picture.height <= 0 ||
+        picture.width > INT32_MAX || picture.height > INT32_MAX)
+        return false;
+    const auto* worlds = preview->suites.try_get<AEGP_WorldSuite3>(kAEGPWorldSuite, 3);
+    const auto* colours = preview->suites.try_get<PF_ColorSettingsSuite3>(kPFColorSettingsSuite, 3);
+    if (worlds == nullptr || colours == nullptr)
+        return false;
+    const bool deep = picture.format == image_format_argb16_ae;
+    AEGP_WorldH world = nullptr;
+    if (worlds->AEGP_New(0, deep ? AEGP_WorldType_16 : AEGP_WorldType_8, int32_t(picture.width),
+                         int32_t(picture.height), &world) != PF_Err_NONE ||
+        world == nullptr)
+        return false;
+    uint64_t world_row = 0;
+    uint8_t* pixels = nullptr;
+    PF_Err got = worlds->AEGP_GetRowBytes(world, &world_row);
+    if (got == PF_Err_NONE) {
+        if (deep) {
+            PF_Pixel16* p16 = nullptr;
+            got = worlds->AEGP_GetBaseAddr16(world, &p16);
+            pixels = reinterpret_cast<uint8_t*>(p16);
+        } else {
+            PF_Pixel8* p8 = nullptr;
+            got = worlds->AEGP_GetBaseAddr8(world, &p8);
+            pixels = reinterpret_cast<uint8_t*>(p8);
+        }
+    }
+    if (got != PF_Err_NONE || pixels == nullptr) {
+        worlds->AEGP_Dispose(world);
+        return false;
+    }
+    const size_t row_copy = size_t(std::min<uint64_t>(world_row, uint64_t(std::max<int64_t>(picture.row_bytes, 0))));
+    for (int64_t y = 0; y < picture.height; ++y)
+        std::memcpy(pixels + uint64_t(y) * world_row, picture.row(y), row_copy);
+    const PF_Err transformed = colours->PF_XformWorkingToViewColorSpace(preview->view, world, world);
+    for (int64_t y = 0; y < picture.height; ++y)
+        std::memcpy(picture.row(y), pixels + uint64_t(y) * world_row, row_copy);
+    worlds->AEGP_Dispose(world);
+    return transformed == PF_Err_NONE;
 }
 
 void aex_host_interface::on_message(framework_message message)
@@ -185,7 +248,7 @@ int aex_host_interface::next_changed_parameter()
 
 void aex_host_interface::set_preview_source(preview_source* preview)
 {
-    source = preview;
+    source.store(preview);
 }
 
 bool aex_host_interface::is_visible(int index)

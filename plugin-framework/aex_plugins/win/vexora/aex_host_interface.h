@@ -5,6 +5,7 @@
 #include "framework/host.h"
 #include "windows/file_version.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,11 +37,15 @@ public:
     /// 1 (German) when the locale's language is German, else 0.
     int get_language() override;
     bool get_main_window(void** out) override;
-    /// True only while an editor preview with the host's view transform runs (none yet: false).
+    /// True only while the editor dialog runs and found a colour-space transform on the host's current view.
     bool has_preview() override;
-    /// False without a preview source, the colour untouched.
+    /// Maps a colour seen on the host's view back to the working space: R, G, B become the lattice point (a
+    /// multiple of 15/255 per channel) whose transformed colour is nearest (the first of equal ones). False, the
+    /// colour untouched, without a dialog or its transformed lattice.
     bool find_nearest_color(color4f& colour) override;
-    /// False without a preview source, the image untouched.
+    /// Converts an 8-bit or After Effects 16-bit image in place into the view's colour space through a host world
+    /// (rows put back where they were read, bottom-up ones too). False, the image untouched, without a dialog or
+    /// when the world cannot be made; false after the copy back when the transform fails.
     bool convert_image(image& picture) override;
     /// 0: the parameters' shown states; 3: the parameter goes into the pending set; 4: its shown state. Then the
     /// base's handling.
@@ -49,6 +54,8 @@ public:
     /// Removes and returns the smallest pending parameter index; -1 when none is pending.
     int next_changed_parameter();
     void set_preview_source(preview_source* source);
+    /// Whether this instance's editor dialog runs (any thread): its host renders then leave the component alone.
+    bool in_dialog() const { return source.load() != nullptr; }
     /// Whether the component's parameter `index` is shown (false outside the known parameters).
     bool is_visible(int index);
     int visibility_count();
@@ -58,7 +65,7 @@ private:
     std::vector<bool> visibility;
     std::set<int> pending;
     std::mutex pending_lock;
-    preview_source* source = nullptr;
+    std::atomic<preview_source*> source{nullptr};
 };
 
 /// The block each effect instance keeps in the host: this header, then the component's state.

@@ -1,5 +1,6 @@
 #include "aex_handlers.h"
 #include "aex_host_interface.h"
+#include "editor_dialog.h"
 #include "pipl.h"
 #include "suite_cache.h"
 #include "framework/window.h"
@@ -10,12 +11,10 @@
 #include <string>
 
 namespace ov1 {
-namespace {
 
-// The two colour-lattice worlds of the editor's preview: 18 levels per channel, one float pixel per lattice point.
 AEGP_WorldH lattice_worlds[2] = {nullptr, nullptr};
-constexpr int lattice_levels = 18;
-constexpr int lattice_points = lattice_levels * lattice_levels * lattice_levels;
+
+namespace {
 
 std::string version_text(const version_info& v)
 {
@@ -146,8 +145,8 @@ extern "C" OV1_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_O
             return on_sequence_flatten(in_data, out_data);
         case PF_Cmd_SEQUENCE_SETDOWN:
             return on_sequence_setdown(in_data, out_data);
-        case PF_Cmd_DO_DIALOG: // the editor comes with the editor view
-            return PF_Err_NONE;
+        case PF_Cmd_DO_DIALOG:
+            return on_do_dialog(in_data, out_data, params);
         case PF_Cmd_FRAME_SETUP:
             return on_frame_setup(in_data, params);
         case PF_Cmd_RENDER:

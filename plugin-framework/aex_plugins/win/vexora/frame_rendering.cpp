@@ -51,7 +51,8 @@ PF_Err on_frame_setup(PF_InData* in_data, PF_ParamDef* params[])
     if (!host)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     std::lock_guard hold(render_mutex);
-    apply_frame_values(in_data, *component, *host, params);
+    if (!host->in_dialog())
+        apply_frame_values(in_data, *component, *host, params);
     return PF_Err_NONE;
 }
 
@@ -69,9 +70,15 @@ PF_Err on_render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
     // Under threaded rendering another frame's set-up may have rebuilt the LUT since ours: this frame's values
     // and LUT are made again here, where no other set-up can come between them and the pixels.
-    apply_frame_values(in_data, *component, *host, params);
+    // While the instance's editor dialog runs, the component holds the user's edits (they reach the host's
+    // parameters only when it closes) and belongs to the dialog's thread: the frame renders with the LUT the
+    // preview published last, and nothing here touches the component's values or its view.
+    const auto ours = aex_host_of(component);
+    const bool dialog = ours && ours->in_dialog();
+    if (!dialog)
+        apply_frame_values(in_data, *component, *host, params);
     const PF_Err result = render_frame(in_data, component.get(), &params[0]->u.layer, output);
-    if (result == PF_Err_NONE)
+    if (result == PF_Err_NONE && !dialog)
         host->on_message(framework_message(message_type::frame_rendered, invalid_id));
     return result;
 }

@@ -121,13 +121,13 @@ TEST(aex_entry_point, global_setup_reports_version_and_flags_in_every_host_and_l
     }
 }
 
-TEST(aex_entry_point, unlisted_commands_the_dialog_and_a_change_without_extra_do_nothing)
+TEST(aex_entry_point, unlisted_commands_and_a_change_without_extra_do_nothing)
 {
     auto host = aex_test::started_host();
     auto target = host->new_instance();
     const std::vector<uint8_t> before = aex_test::flattened(*host, *target);
     const int handles = host->handles_alive();
-    for (const PF_Cmd cmd : {PF_Cmd(2), PF_Cmd(PF_Cmd_EVENT), PF_Cmd(16), PF_Cmd(-1), PF_Cmd(PF_Cmd_DO_DIALOG)}) {
+    for (const PF_Cmd cmd : {PF_Cmd(2), PF_Cmd(PF_Cmd_EVENT), PF_Cmd(16), PF_Cmd(-1)}) {
         PF_OutData out{};
         EXPECT_EQ(host->send(cmd, target.get(), nullptr, nullptr, &out), PF_Err_NONE) << cmd;
         EXPECT_EQ(out.out_flags, 0u) << cmd;
