@@ -151,6 +151,15 @@ public:
     static constexpr int undo_slots = 32;
     static constexpr int max_undo_steps = undo_slots - 1;
 
+    /// Where the undo ring stands; an editor that keeps a ring of its own in step compares with it.
+    struct undo_position {
+        int32_t newest = 0;
+        int32_t stored = 0;
+        int32_t current = 0;
+        bool operator==(const undo_position&) const = default;
+    };
+    undo_position get_undo_position() const { return {undo_newest, undo_stored, undo_current}; }
+
 protected:
     std::shared_ptr<iparameter_v1> bypass_parameter();
 

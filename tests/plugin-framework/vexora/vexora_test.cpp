@@ -3,6 +3,7 @@
 #include "vexora/lut3d.h"
 #include "vexora/vexora_ui.h"
 
+#include "plugin-framework/vexora/editor_fixture.h"
 #include "plugin-framework/vexora/vexora_fixture.h"
 
 #include <gtest/gtest.h>
@@ -273,50 +274,53 @@ TEST(vexora, export_lut_replaces_the_target_by_the_current_edge_17_lut)
 
 TEST(vexora, an_open_editor_gets_the_preview_and_a_restored_cone)
 {
-    effect e;
-    auto view = std::dynamic_pointer_cast<ov1::vexora_ui>(e.component->create_view());
+    editor_test::editor ed(0, 96, false);
+    auto& e = ed;
+    auto view = ed.view;
     ASSERT_TRUE(view);
     EXPECT_EQ(e.component->get_view(), view);
-    EXPECT_FALSE(view->open(nullptr)) << "the stand-in never opens";
 
     auto input = std::make_shared<ov1::image>(2, 2, ov1::image_format_argb_float);
     auto output = std::make_shared<ov1::image>(5, 3, ov1::image_format_argb16_ae);
     const auto frame_rendered = [&] {
         e.host->on_message(framework_message(message_type::frame_rendered, ov1::invalid_id, input, output));
     };
+    e.host_color("Source Color 4", 0.5f, 0.25f, 0.125f);
     const std::vector<uint8_t> state = e.component->get_state();
     frame_rendered();
     EXPECT_TRUE(e.component->set_state(state, true));
-    EXPECT_EQ(view->preview_images, 0) << "closed";
-    EXPECT_EQ(view->cone_refreshes, 0) << "closed";
+    EXPECT_EQ(view->preview, nullptr) << "closed: nothing is built, nothing is shown";
 
-    view->mark_open(true);
+    e.open();
+    ASSERT_TRUE(view->preview);
     frame_rendered();
-    EXPECT_EQ(view->preview_images, 1);
-    EXPECT_EQ(view->last_preview_width, 5);
-    EXPECT_EQ(view->last_preview_height, 3);
+    EXPECT_EQ(view->preview->image.width, 5);
+    EXPECT_EQ(view->preview->image.height, 3);
     output.reset();
     frame_rendered();
-    EXPECT_EQ(view->preview_images, 1) << "an image already gone is not passed on";
+    EXPECT_EQ(view->preview->image.width, 5) << "an image already gone is not passed on";
+    view->cone->setSelectedPoint(-1);
     EXPECT_TRUE(e.component->set_state(state, true));
-    EXPECT_EQ(view->cone_refreshes, 1);
+    EXPECT_EQ(view->cone->selectedPoint, 4) << "the restored cone shows its first point";
+    view->cone->setSelectedPoint(-1);
     EXPECT_FALSE(e.component->set_state({1, 2, 3}, true));
-    EXPECT_EQ(view->cone_refreshes, 1) << "a refused state refreshes nothing";
+    EXPECT_EQ(view->cone->selectedPoint, -1) << "a refused state refreshes nothing";
 
     // Closing the editor switches every mask and the bypass off, as changes the host hears of.
     for (const char* name : {"Mask 0", "Mask 5", "Global Bypass"})
-        e.set_bool(name, true);
+        e.typed<ov1::cparameter_boolean_v1>(name).set(true, true);
     e.host->messages.clear();
     view->close();
     EXPECT_FALSE(view->is_open());
     for (int n = 0; n < 6; ++n)
-        EXPECT_FALSE(e.typed<ov1::cparameter_boolean_v1>("Mask " + std::to_string(n)).get());
+        EXPECT_FALSE(e.flag("Mask " + std::to_string(n)));
     EXPECT_FALSE(e.component->is_bypassed());
     EXPECT_EQ(e.host->received().size(), 7u);
 
     auto replaced = e.component->create_view();
     EXPECT_NE(replaced, view);
     EXPECT_EQ(e.component->get_view(), replaced);
+    ed.view = std::dynamic_pointer_cast<ov1::vexora_ui>(replaced);
 }
 
 TEST(vexora, needs_an_owning_shared_pointer_to_make_parameters_or_a_view)
