@@ -1,6 +1,7 @@
 #include "vstgui/headless_window_system.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace window_system {
@@ -352,9 +353,22 @@ std::optional<bool> headless_backend::scripted_message_box(handle owner, const s
     return answer;
 }
 
+void headless_backend::during_next_file_selector(std::function<void()> user)
+{
+    std::lock_guard lock(mutex);
+    during_file_selector = std::move(user);
+}
+
 std::optional<std::optional<std::string>> headless_backend::scripted_file_selector(handle owner,
                                                                                    const file_request& request)
 {
+    std::function<void()> user;
+    {
+        std::lock_guard lock(mutex);
+        user = std::exchange(during_file_selector, nullptr);
+    }
+    if (user)
+        user();
     std::lock_guard lock(mutex);
     std::optional<std::string> answer;
     if (!file_answers.empty()) {

@@ -6,6 +6,7 @@
 #include "vstgui/window_system.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,9 @@ public:
     void answer_message_box(bool yes);
     /// The next file selector answers `path`, or none for cancelled. Without one it is cancelled.
     void answer_file_selector(std::optional<std::string> path);
+    /// Runs `user` inside the next file selector before it answers, as what the user does while the dialog is
+    /// up (its own pumps deliver events and timers as the dialog's loop would).
+    void during_next_file_selector(std::function<void()> user);
 
     // the user
     /// Input for a window, in client pixels; it arrives at the next pump on the window's thread.
@@ -132,6 +136,7 @@ private:
     uint64_t clock = 0;
     std::deque<bool> box_answers;
     std::deque<std::optional<std::string>> file_answers;
+    std::function<void()> during_file_selector;
 };
 
 /// Installs a fresh headless backend as the module's backend and returns it (tests).
