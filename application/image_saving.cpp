@@ -21,9 +21,9 @@ int save_quality(const QString& file, const QSettings& settings)
     return -1;
 }
 
-save_outcome save_processed_image(const ov::image_unified<ov::image_freeimage>& loaded, const ov::lut3d& lut,
-                                  const QString& file, int quality, render_window& window, ov::timer& stopwatch,
-                                  const std::function<void()>& between)
+save_outcome render_output_image(const ov::image_unified<ov::image_freeimage>& loaded, const ov::lut3d& lut,
+                                 render_window& window, ov::timer& stopwatch, const std::function<void()>& between,
+                                 ov::image_unified<ov::image_freeimage>& output)
 {
     const int w = loaded.pixel_width();
     const int h = loaded.pixel_height();
@@ -48,7 +48,6 @@ save_outcome save_processed_image(const ov::image_unified<ov::image_freeimage>& 
     if (!rendered)
         return save_outcome::not_written;
 
-    ov::image_unified<ov::image_freeimage> output;
     static_cast<ov::image_freeimage&>(output) = ov::image_freeimage(w, h);
     if (output.bitmap == nullptr || output.bytes_per_pixel() != 4) {
         ov::report_out_of_memory(QSize(w, h));
@@ -59,6 +58,17 @@ save_outcome save_processed_image(const ov::image_unified<ov::image_freeimage>& 
     const ov::pixel_rows to = output.writable_rows();
     for (int y = 0; y < h; ++y)
         std::memcpy(to.row(y), from.row(y), size_t(w) * 4);
+    return save_outcome::saved;
+}
+
+save_outcome save_processed_image(const ov::image_unified<ov::image_freeimage>& loaded, const ov::lut3d& lut,
+                                  const QString& file, int quality, render_window& window, ov::timer& stopwatch,
+                                  const std::function<void()>& between)
+{
+    ov::image_unified<ov::image_freeimage> output;
+    const save_outcome rendered = render_output_image(loaded, lut, window, stopwatch, between, output);
+    if (rendered != save_outcome::saved)
+        return rendered;
     output.copy_icc_profile(loaded);
     // The file keeps what the loaded image came with; the tag filter decides what of it may be written.
     output.metadata = loaded.metadata;

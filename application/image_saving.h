@@ -25,6 +25,15 @@ enum class save_outcome {
     not_written,   ///< the writer failed (unknown format, folder not writable, device full)
 };
 
+/// The pixels of a save: the whole loaded image rendered through `lut` for final output (no hatching, no screen
+/// mapping) into a render target, then copied in one pass into a new 32-bit `output`; these are the only two
+/// full-size pictures made. `window` becomes the whole image at scale 1; `stopwatch` gets "pre calc" and
+/// "calculation"; `between` runs after the render. `saved` when `output` holds the pixels. GUI thread; blocks
+/// while the render stripes run.
+save_outcome render_output_image(const ov::image_unified<ov::image_freeimage>& loaded, const ov::lut3d& lut,
+                                 render_window& window, ov::timer& stopwatch, const std::function<void()>& between,
+                                 ov::image_unified<ov::image_freeimage>& output);
+
 /// Renders the whole loaded image through `lut` for final output (no hatching, no screen mapping) and saves it
 /// to `file` with the loaded image's profile and tags, orientation upright and the size tags; the metadata goes
 /// through the ExifTool bridge. `window` becomes the whole image at scale 1. `stopwatch` gets the checkpoints

@@ -5,13 +5,15 @@
 //   main_window.cpp           construction in its fixed order, destruction, the first geometry
 //   main_window_layout.cpp    the widgets: top bar, image view, navigator, histogram, cone editor
 //   main_window_render.cpp    the look's LUT, rendering through it, the display tables, the view hooks, Z zoom
-//   main_window_later.cpp     members whose behaviour is still to come (events and shortcuts, the log window,
-//                             the global controls, picking, undo, the external view, the clipboard, presets,
-//                             settings, saving, LUT export); each leaves that file for its own when built
+//   main_window_shortcuts, _log, _global, _pick, _undo, _external, _clipboard.cpp  commands, controls, views
+//   main_window_presets.cpp   the preset box and its store
+//   main_window_settings.cpp  the settings read at start and written at exit, the settings dialog
+//   main_window_output.cpp    saving the processed image, LUT and filter-image export
 
 #include "calc_lut.h"
 #include "console_capture.h"
 #include "display_lut.h"
+#include "file_questions.h"
 #include "monitor_profile_helper.h"
 #include "render_through_lut.h"
 #include "result_histogram.h"
@@ -180,22 +182,44 @@ private:
     void paste_into(ov::widget_image_area* area, cmsHPROFILE profile);
 
 public:
-    // --- Still to come (bodies in main_window_later.cpp until built) ---
+    // --- Presets (main_window_presets.cpp) ---
 
-    // Presets, settings, saving, LUT export.
+    /// Constructor step: creates the preset folder and moves presets kept in the settings into files; a move
+    /// that left some behind is told in a box.
     void prepare_preset_folder();
+    /// Refills the preset box from the store in use, loading nothing; its text is empty afterwards.
     void refresh_preset_list();
-    void read_fallback_profile_setting();
-    void load_settings();
-    void save_settings();
-    void show_settings_dialog();
+    bool preset_exists(const QString& name);
+    /// The stored document, or null when it cannot be read.
+    ov::json::value read_preset(const QString& name);
+    /// Writes or replaces a preset; a preset that could not be stored is told in a box.
+    void store_preset(QString name, const ov::json::value& document);
+    void remove_preset(const QString& name);
     void on_preset_selected(int index);
     void on_preset_name_entered();
     void on_preset_save_clicked();
     void on_preset_delete_clicked();
+
+    // --- Settings (main_window_settings.cpp) ---
+
+    /// "d50_fallback_profile" into the image toolkit's colour-space choice (constructor step 14).
+    void read_fallback_profile_setting();
+    /// Reads the save and export folders and, with "settings_reopen" on, reopens the last image.
+    void load_settings();
+    /// 100 ms after a reopen: ends the guard of the last-image keys, fits, and re-renders once more.
+    void finish_reopen();
+    /// The keys written when the window goes (destructor).
+    void save_settings();
+    /// The settings dialog; a changed language offers to quit, which closes this window.
+    void show_settings_dialog();
+
+    // --- Saving and exports (main_window_output.cpp) ---
+
     void save_image();
     void export_lut();
     void export_zl_filter();
+    /// The save dialog of saving and exports; tests answer it.
+    save_file_question ask_save = ask_save_file;
 
 public slots:
     void do_undo();

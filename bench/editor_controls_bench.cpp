@@ -63,8 +63,7 @@ void preview_image_update(benchmark::State& state)
 }
 BENCHMARK(preview_image_update)
     ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})
-    ->Args({3840, 2160, 0})
-    ->Args({3840, 2160, 3})
+    ->ArgsProduct({{3840}, {2160}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 // A redraw in pick mode (twice the content: the picture for the magnifier and the screen) over a UHD preview.

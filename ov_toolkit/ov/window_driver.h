@@ -2,6 +2,7 @@
 // What the drivers of the windowed image operations (box blur, transparent-adjacent blur, shrink) share: the
 // assertion texts naming the pixel store, the rows handed to the band kernels, and the temporary image.
 
+#include "ov/image_kind_name.h"
 #include "ov/image_threaded_process.h"
 #include "ov/image_unified.h"
 #include "ov/timer.h"
@@ -12,22 +13,6 @@
 
 namespace ov {
 
-/// The pixel store as the assertion texts name it.
-template <typename Impl>
-constexpr const char* impl_text()
-{
-    if constexpr (std::is_same_v<Impl, image_simple<1>>)
-        return "ov::image_simple<1, unsigned char>";
-    else if constexpr (std::is_same_v<Impl, image_simple<3>>)
-        return "ov::image_simple<3>";
-    else if constexpr (std::is_same_v<Impl, image_simple<4>>)
-        return "ov::image_simple<4>";
-    else if constexpr (std::is_same_v<Impl, image_freeimage>)
-        return "ov::image_freeimage";
-    else
-        return "ov::image_crossbreed";
-}
-
 /// Throws the assertion text of `expression` at `line` when `condition` fails; `signature` is the function
 /// text before its "[with Impl = …]" part.
 template <typename Impl>
@@ -35,7 +20,7 @@ void check_pixel_size(bool condition, int line, const char* expression, const ch
 {
     if (condition)
         return;
-    const std::string function = std::string(signature) + " [with Impl = " + impl_text<Impl>() + "]";
+    const std::string function = std::string(signature) + " [with Impl = " + image_kind_name<Impl>() + "]";
     check_assertion(false, "ov_toolkit/ov/image_simple", line, function.c_str(), expression);
 }
 

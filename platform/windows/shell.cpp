@@ -1,8 +1,10 @@
 #include "windows/shell.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 #include <spawn.h>
@@ -98,6 +100,28 @@ void* module_base_of(const void* address)
     if (address == nullptr || dladdr(address, &info) == 0)
         return nullptr;
     return info.dli_fbase;
+}
+
+int thread_primary_language()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        static constexpr struct {
+            const char* code;
+            int id;
+        } known[] = {{"de", primary_language_german},
+                     {"en", primary_language_english},
+                     {"es", primary_language_spanish},
+                     {"fr", primary_language_french},
+                     {"it", primary_language_italian}};
+        for (const auto& k : known)
+            if (std::strncmp(value, k.code, 2) == 0 && !std::isalpha(static_cast<unsigned char>(value[2])))
+                return k.id;
+        return primary_language_neutral;
+    }
+    return primary_language_neutral;
 }
 
 } // namespace windows_shell

@@ -15,6 +15,20 @@ void open_with_desktop(const std::string& target);
 /// its parents) when missing. Empty when neither variable is set or the folder cannot be made.
 std::string application_data_folder();
 
+/// Primary language ids of the thread's locale, as the plug-ins compare them.
+enum primary_language : int {
+    primary_language_neutral = 0,
+    primary_language_german = 7,
+    primary_language_english = 9,
+    primary_language_spanish = 10,
+    primary_language_french = 12,
+    primary_language_italian = 16
+};
+
+/// The primary language of the calling thread's locale: from the first of LC_ALL, LC_MESSAGES, LANG that is set
+/// and not empty, by its two-letter language ("de_DE.UTF-8" gives German); neutral for one not listed above.
+int thread_primary_language();
+
 /// The base address of the loaded shared object (or program) that holds `address`; null when none does.
 void* module_base_of(const void* address);
 

@@ -117,6 +117,114 @@ und mit einer rot-grün-blauen Schraffur, wenn mindestens ein Farbkanal 0 oder 2
             <source>External View</source>
             <translation>Externe Ansicht</translation>
         </message>
+        <message>
+            <source>Export as</source>
+            <translation>Exportieren als</translation>
+        </message>
+        <message>
+            <source>Could not export filter as Lut</source>
+            <translation>Filter konnte nicht als LUT exportiert werden</translation>
+        </message>
+        <message>
+            <source>Could not export filter %1 as LUT of type %2. You may not have permission to write to that directory.</source>
+            <translation>Der Filter %1 konnte nicht als LUT vom Typ %2 exportiert werden. Möglicherweise fehlt Ihnen die Berechtigung, in diesen Ordner zu schreiben.</translation>
+        </message>
+        <message>
+            <source>Could not export filter</source>
+            <translation>Filter konnte nicht exportiert werden</translation>
+        </message>
+        <message>
+            <source>The filter folder %1 does not exist.</source>
+            <translation>Der Filterordner %1 existiert nicht.</translation>
+        </message>
+        <message>
+            <source>Please select a filename to save your new filter</source>
+            <translation>Bitte wählen Sie einen Dateinamen für Ihren neuen Filter</translation>
+        </message>
+        <message>
+            <source>Could not write the filter image %1.</source>
+            <translation>Das Filterbild %1 konnte nicht geschrieben werden.</translation>
+        </message>
+        <message>
+            <source>Save Image</source>
+            <translation>Bild speichern</translation>
+        </message>
+        <message>
+            <source>Could not save image</source>
+            <translation>Bild konnte nicht gespeichert werden</translation>
+        </message>
+        <message>
+            <source>The image could not be saved as %1.</source>
+            <translation>Das Bild konnte nicht als %1 gespeichert werden.</translation>
+        </message>
+        <message>
+            <source>Application language changed</source>
+            <translation>Sprache der Anwendung geändert</translation>
+        </message>
+        <message>
+            <source>The application language has been changed.
+The application needs to be restarted to use the new language.</source>
+            <translation>Die Sprache der Anwendung wurde geändert.
+Die Anwendung muss neu gestartet werden, um die neue Sprache zu verwenden.</translation>
+        </message>
+        <message>
+            <source>Continue working</source>
+            <translation>Weiterarbeiten</translation>
+        </message>
+        <message>
+            <source>Quit now</source>
+            <translation>Jetzt beenden</translation>
+        </message>
+        <message>
+            <source>Preset not saved</source>
+            <translation>Preset nicht gespeichert</translation>
+        </message>
+        <message>
+            <source>The preset &quot;%1&quot; could not be saved.</source>
+            <translation>Das Preset „%1“ konnte nicht gespeichert werden.</translation>
+        </message>
+        <message>
+            <source>Preset migration error</source>
+            <translation>Fehler beim Übernehmen der Presets</translation>
+        </message>
+        <message>
+            <source>Only %1 of %2 presets could be mirgrated!
+Please check in %3 which presets were migrated correctly.</source>
+            <translation>Nur %1 von %2 Presets konnten übernommen werden!
+Bitte prüfen Sie in %3, welche Presets richtig übernommen wurden.</translation>
+        </message>
+        <message>
+            <source>No name given</source>
+            <translation>Kein Name angegeben</translation>
+        </message>
+        <message>
+            <source>No name given. Enter a name for the preset.</source>
+            <translation>Kein Name angegeben. Geben Sie einen Namen für das Preset ein.</translation>
+        </message>
+        <message>
+            <source>Nothing to save</source>
+            <translation>Nichts zu speichern</translation>
+        </message>
+        <message>
+            <source>There are no points in the Vexora.</source>
+            <translation>Im Vexora gibt es keine Punkte.</translation>
+        </message>
+        <message>
+            <source>Name exists already</source>
+            <translation>Name existiert bereits</translation>
+        </message>
+        <message>
+            <source>A preset with that name exists already, the names must be unique.</source>
+            <translation>Ein Preset mit diesem Namen existiert bereits, die Namen müssen eindeutig sein.</translation>
+        </message>
+        <message>
+            <source>Nothing to delete</source>
+            <translation>Nichts zu löschen</translation>
+        </message>
+        <message>
+            <source>Nothing selected. Select a preset or enter its name to delete it.</source>
+            <translation>Nichts ausgewählt. Wählen Sie ein Preset aus oder geben Sie seinen Namen ein, um es zu löschen.</translation>
+        </message>
     </context>
     <context>
         <name>QObject</name>

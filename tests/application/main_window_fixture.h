@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ struct main_window_fixture : testing::Test {
             ++boxes;
             return int(QMessageBox::Ok);
         };
+        // The reopen of the last image fits the view 100 and 150 ms after construction, which would undo a
+        // test's zoom at whatever moment; the tests of the reopen turn it on.
+        QSettings().setValue("settings_reopen", false);
         window = std::make_unique<MainWindow>();
         window->show();
         QApplication::processEvents();

@@ -18,6 +18,7 @@
 #include <QFileOpenEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,8 @@ struct main_window_shown : testing::Test {
     void SetUp() override
     {
         vexora_test::capture_stream out(std::cout);
+        // No reopen chain: it would fit the view at a moment of its own (its tests turn it on).
+        QSettings().setValue("settings_reopen", false);
         window = std::make_unique<MainWindow>();
         window->show();
         QApplication::processEvents();

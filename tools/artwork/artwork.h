@@ -24,6 +24,8 @@ struct picture {
 
 /// The pictures of the toolkit's widgets (buttons, faders, dial, check boxes, panels, fold panels, About box).
 std::vector<picture> widget_pictures();
+/// The plug-in editor's pictures, named by file name as its kit asks for them (written flat by --editor).
+std::vector<picture> editor_pictures();
 /// The image view's pictures (background texture, image area icons, navigator pictures).
 std::vector<picture> image_view_pictures();
 

@@ -58,6 +58,17 @@ TEST(window, the_client_area_is_exactly_the_size_asked_and_centred_on_the_primar
     EXPECT_TRUE(info->focused);
 }
 
+TEST(window, shows_the_modules_icon_picture)
+{
+    // The test binary carries the generated "ov_icon.ico" (a 48 × 48 PNG picture) as the plug-ins do.
+    display_fixture f;
+    auto window = ov1::window_class::instance("ov_icon").create({300, 200}, "Vexora", nullptr);
+    const auto info = f.display.window(window->handle());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->icon_width, 48);
+    EXPECT_EQ(info->icon_height, 48);
+}
+
 TEST(window, with_a_parent_it_is_centred_on_the_parents_monitor_with_truncating_divisions)
 {
     display_fixture f;

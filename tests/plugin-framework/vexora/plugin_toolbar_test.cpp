@@ -283,12 +283,12 @@ TEST(plugin_toolbar, only_the_menus_right_strip_opens_it_and_the_field_takes_the
 TEST(plugin_toolbar, panels_and_buttons_show_their_pictures)
 {
     vexora_toolbar f;
-    EXPECT_EQ(f.shown(0, 0), CColor(70, 70, 70, 255)) << "top panel's edge";
-    EXPECT_EQ(f.shown(5, 16), CColor(38, 38, 38, 255)) << "top panel's inside";
-    EXPECT_EQ(f.shown(5, 48), CColor(48, 48, 48, 255)) << "bottom panel's inside";
-    EXPECT_EQ(f.shown(210, 40), CColor(58, 58, 58, 255)) << "Save's released background";
-    EXPECT_EQ(f.shown(247, 48), CColor(90, 90, 90, 255)) << "Delete's disabled cross";
-    EXPECT_EQ(f.shown(150, 40), CColor(230, 230, 230, 255)) << "the selector under the field";
+    EXPECT_EQ(f.shown(0, 0), CColor(47, 47, 47, 255)) << "top panel's edge";
+    EXPECT_EQ(f.shown(5, 16), CColor(36, 37, 37, 255)) << "top panel's inside";
+    EXPECT_EQ(f.shown(5, 48), CColor(50, 52, 52, 255)) << "bottom panel's inside";
+    EXPECT_EQ(f.shown(210, 40), CColor(75, 77, 77, 255)) << "Save's released background";
+    EXPECT_EQ(f.shown(247, 48), CColor(67, 69, 69, 255)) << "Delete's disabled cross";
+    EXPECT_EQ(f.shown(150, 40), CColor(38, 38, 38, 255)) << "the selector under the field";
 }
 
 TEST(plugin_toolbar, saving_writes_rebuilds_the_menu_in_byte_order_and_selects_the_preset)

@@ -1,5 +1,7 @@
 #include "vexora/vexora_ui.h"
 
+#include "vexora/plugin_toolbar.h"
+
 #include "plugin-framework/vexora/editor_fixture.h"
 #include "platform/vstgui/kit_harness.h"
 
@@ -217,9 +219,16 @@ TEST(vexora_ui, before_a_point_is_selected_only_the_general_controls_show)
                                      v.chroma_edits[side], v.luma_edits[side]});
     for (size_t i = 0; i < hidden.size(); ++i)
         EXPECT_TRUE(hidden[i] && !hidden[i]->isVisible()) << i;
+    // The editor's own labels; the toolbar's are its own.
+    const auto in_toolbar = [](const CView* view) {
+        for (; view != nullptr; view = view->getParentView())
+            if (dynamic_cast<const ov1::COVPluginToolbar*>(view) != nullptr)
+                return true;
+        return false;
+    };
     int labels = 0;
     for (CView* view : ed.all_views())
-        if (dynamic_cast<CTextLabel*>(view) && !dynamic_cast<CTextEdit*>(view)) {
+        if (dynamic_cast<CTextLabel*>(view) && !dynamic_cast<CTextEdit*>(view) && !in_toolbar(view)) {
             ++labels;
             EXPECT_TRUE(view->isVisible());
         }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -201,4 +202,22 @@ TEST(aex_entry_point, a_project_survives_unload_and_reload_in_every_host)
         EXPECT_NE(output.find("unloaded: yes"), std::string::npos) << output;
         EXPECT_NE(output.find("same frames after reload: yes"), std::string::npos) << output;
     }
+}
+
+// The editor's pictures and window icon travel inside the module, byte for byte as drawn at build time.
+TEST(aex_entry_point, the_module_carries_the_editors_pictures)
+{
+    auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string module = bytes(VEXORA_AEX_MODULE);
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(VEXORA_EDITOR_ARTWORK_DIR)) {
+        const std::string picture = bytes(entry.path());
+        ASSERT_GT(picture.size(), 8u) << entry.path();
+        EXPECT_NE(module.find(picture), std::string::npos) << entry.path().filename();
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 35);
 }

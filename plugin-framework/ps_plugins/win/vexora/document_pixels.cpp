@@ -1,0 +1,345 @@
+#include "ps_host_interface.h"
+
+#include "framework/view.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace ov1 {
+
+namespace {
+
+constexpr int32_t preview_side = 1400;
+// Three float images of this many pixels take 12 GiB: refused as out of memory before anything is allocated.
+constexpr int64_t max_image_pixels = int64_t(1) << 28;
+
+// The lane of an image pixel a channel type fills; -1 for a type the path does not handle.
+int lane_of(int16_t channel_type)
+{
+    switch (channel_type) {
+    case ctRed:
+    case ctSelectionRed:
+        return 1;
+    case ctGreen:
+    case ctSelectionGreen:
+        return 2;
+    case ctBlue:
+    case ctSelectionBlue:
+        return 3;
+    case ctTransparency:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+float& lane(image& picture, int64_t x, int64_t y, int which)
+{
+    return reinterpret_cast<float*>(picture.row(y))[x * 4 + which];
+}
+
+PixelMemoryDesc memory(void* data, int64_t row_pixels, int32_t depth)
+{
+    return {data, int32_t(row_pixels * depth), depth, 0, depth};
+}
+
+bool supported_depth(int32_t depth)
+{
+    return depth == 8 || depth == 16;
+}
+
+uint32_t sample_at(const std::vector<uint8_t>& buffer, size_t index, int32_t depth)
+{
+    if (depth == 8)
+        return buffer[index];
+    uint16_t v;
+    std::memcpy(&v, buffer.data() + index * 2, 2);
+    return v;
+}
+
+void put_sample(std::vector<uint8_t>& buffer, size_t index, int32_t depth, uint32_t value)
+{
+    if (depth == 8) {
+        buffer[index] = uint8_t(value);
+        return;
+    }
+    const uint16_t v = uint16_t(value);
+    std::memcpy(buffer.data() + index * 2, &v, 2);
+}
+
+void fail(filter_globals& globals, int16_t code)
+{
+    if (globals.result != nullptr)
+        *globals.result = code;
+}
+
+bool stopped(const filter_globals& globals)
+{
+    return globals.result != nullptr && *globals.result != ps_no_error;
+}
+
+// The whole document as an image size; false for empty or inverted bounds.
+bool document_size(const ReadChannelDesc& first, int64_t& width, int64_t& height)
+{
+    width = int64_t(first.bounds.right) - first.bounds.left;
+    height = int64_t(first.bounds.bottom) - first.bounds.top;
+    return width > 0 && height > 0;
+}
+
+// Reads `port` resampled onto w × h samples of `depth` (a 2w × 2h read averaged in 2 × 2 blocks when `halve`).
+SPErr read_scaled(const PSChannelPortsSuite3& ports, PIChannelPort port, const VRect& source, int64_t w, int64_t h,
+                  int32_t depth, bool halve, std::vector<uint8_t>& out)
+{
+    const int64_t f = halve ? 2 : 1;
+    const VRect rect{0, 0, int32_t(h * f), int32_t(w * f)};
+    const PSScaling scaling{source, rect};
+    std::vector<uint8_t> work(size_t(w * f * h * f * depth / 8));
+    const PixelMemoryDesc desc = memory(work.data(), w * f, depth);
+    if (const SPErr e = ports.ReadScaledPixels(port, &rect, &scaling, &desc))
+        return e;
+    if (!halve) {
+        out = std::move(work);
+        return 0;
+    }
+    for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x) {
+            const size_t top = size_t(2 * y * 2 * w + 2 * x), bottom = top + size_t(2 * w);
+            const uint32_t sum = sample_at(work, top, depth) + sample_at(work, top + 1, depth) +
+                                 sample_at(work, bottom, depth) + sample_at(work, bottom + 1, depth);
+            put_sample(out, size_t(y * w + x), depth, sum >> 2);
+        }
+    return 0;
+}
+
+// A float to an integer as the conversion instruction does it (truncated; NaN and overflow give INT32_MIN),
+// without the undefined behaviour of a plain cast.
+int32_t truncate(float v)
+{
+    if (!(v > -2147483904.0f && v < 2147483648.0f))
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+} // namespace
+
+std::shared_ptr<image> make_image(int64_t width, int64_t height, uint32_t format)
+{
+    if (image_bytes_per_pixel(format) == 0) {
+        auto empty = std::make_shared<image>();
+        empty->width = width;
+        empty->height = height;
+        empty->format = format;
+        return empty;
+    }
+    return std::make_shared<image>(width, height, format);
+}
+
+view_size read_size(int32_t width, int32_t height, bool preview)
+{
+    view_size size{width, height};
+    if (!preview)
+        return size;
+    // A very long side leaves the other at least one pixel.
+    if (width > height && width > preview_side) {
+        size.width = preview_side;
+        size.height = std::max(1, int32_t(double(height) / double(width) * preview_side));
+    } else if (width <= height && height > preview_side) {
+        size.height = preview_side;
+        size.width = std::max(1, int32_t(double(width) / double(height) * preview_side));
+    }
+    return size;
+}
+
+float sample_to_float(uint32_t sample, int32_t depth)
+{
+    if (depth == 8)
+        return float(sample) / 255.0f;
+    return (float(sample) * 10.0f - 5.0f) / 327675.0f;
+}
+
+uint32_t float_to_sample(float value, int32_t depth)
+{
+    if (depth == 8)
+        return uint8_t(truncate(value * 255.0f));
+    return uint16_t(truncate((value * 327675.0f + 5.0f) * 0.1f));
+}
+
+bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
+{
+    const ReadImageDocumentDesc* document = globals.document;
+    if (document == nullptr || document->targetCompositeChannels == nullptr || globals.channel_ports == nullptr)
+        return false;
+    const PSChannelPortsSuite3& ports = *globals.channel_ports;
+    const ReadChannelDesc& first = *document->targetCompositeChannels;
+    int64_t width = 0, height = 0;
+    if (!document_size(first, width, height))
+        return false;
+    if (width * height > max_image_pixels) {
+        fail(globals, ps_error_out_of_memory);
+        return false;
+    }
+    const view_size size = read_size(int32_t(width), int32_t(height), preview);
+    const int64_t w = size.width, h = size.height;
+    const bool scaled = w != width || h != height;
+    // Every channel must be one the conversions know before anything is read.
+    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next)
+        if (!supported_depth(c->depth))
+            return false;
+    const ReadChannelDesc* selection = document->selection;
+    if (selection != nullptr && !supported_depth(selection->depth))
+        return false;
+
+    source_image = make_image(w, h, image_format_argb_float);
+    result_image = make_image(w, h, image_format_argb_float);
+    mask_image = make_image(w, h, image_format_argb_float);
+
+    // The selection at its own depth: a 16-bit one weighs sample / 32768.
+    std::vector<uint8_t> weights(size_t(w * h * 2));
+    int32_t weight_depth = 8;
+    if (selection != nullptr) {
+        weight_depth = selection->depth;
+        if (read_scaled(ports, selection->port, first.bounds, w, h, weight_depth, false, weights) != 0) {
+            fail(globals, ps_error_host_insufficient);
+            return false;
+        }
+    } else {
+        std::fill(weights.begin(), weights.begin() + w * h, uint8_t(255));
+    }
+    const float full_weight = weight_depth == 8 ? 255.0f : 32768.0f;
+    for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x) {
+            const float m = float(sample_at(weights, size_t(y * w + x), weight_depth)) / full_weight;
+            for (int l = 0; l < 4; ++l)
+                lane(*mask_image, x, y, l) = m;
+        }
+
+    std::vector<uint8_t> samples(size_t(w * h * 2));
+    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
+        if (stopped(globals))
+            return true;
+        bool readable = false;
+        if (ports.CanRead(c->port, &readable) != 0) {
+            fail(globals, ps_error_host_insufficient);
+            return false;
+        }
+        if (!readable)
+            return false;
+        if (scaled) {
+            if (read_scaled(ports, c->port, first.bounds, w, h, c->depth, true, samples) != 0) {
+                fail(globals, ps_error_host_insufficient);
+                return false;
+            }
+        } else {
+            const PixelMemoryDesc desc = memory(samples.data(), width, c->depth);
+            if (ports.ReadPixelsFromLevel(c->port, 0, &first.bounds, &desc) != 0) {
+                fail(globals, ps_error_host_insufficient);
+                return false;
+            }
+        }
+        const int which = lane_of(c->channelType);
+        if (which < 0) {
+            fail(globals, ps_error_bad_channel);
+            return false;
+        }
+        for (int64_t y = 0; y < h; ++y)
+            for (int64_t x = 0; x < w; ++x)
+                lane(*source_image, x, y, which) = sample_to_float(sample_at(samples, size_t(y * w + x), c->depth),
+                                                                   c->depth);
+    }
+    return true;
+}
+
+void ps_host_interface::render(filter_globals& globals, bool preview)
+{
+    if (change_counter <= 0)
+        return;
+    change_counter = 0;
+    const auto owner = component.lock();
+    if (!owner)
+        return;
+    on_message(framework_message(message_type::render_begin, invalid_id));
+    if (source_image && result_image && mask_image && source_image->data != nullptr) {
+        const int64_t w = source_image->width, h = source_image->height;
+        const int32_t total = int32_t(h / 8);
+        int32_t done = 0;
+        const auto progress = globals.record != nullptr ? globals.record->progressProc : nullptr;
+        for (int64_t y = 0; y < h; ++y) {
+            const auto* in_row = reinterpret_cast<const color4f*>(source_image->row(y));
+            const auto* mask_row = reinterpret_cast<const color4f*>(mask_image->row(y));
+            auto* out_row = reinterpret_cast<color4f*>(result_image->row(y));
+            for (int64_t x = 0; x < w; ++x) {
+                const color4f in{1.0f, in_row[x].r, in_row[x].g, in_row[x].b};
+                color4f out = in;
+                owner->process_pixel(int(x), int(y), in, out);
+                const color4f& m = mask_row[x];
+                out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r, in.g + (out.g - in.g) * m.g,
+                              in.b + (out.b - in.b) * m.b};
+            }
+            if (!preview && y % 8 == 0) {
+                if (progress != nullptr)
+                    progress(done, total);
+                ++done;
+            }
+        }
+    }
+    const auto view = owner->get_view();
+    if (view && view->is_open())
+        on_message(framework_message(message_type::frame_rendered, invalid_id, source_image, result_image));
+    else
+        on_message(framework_message(message_type::frame_rendered, invalid_id));
+    on_message(framework_message(message_type::render_end, invalid_id));
+}
+
+bool ps_host_interface::write_pixels(filter_globals& globals)
+{
+    const ReadImageDocumentDesc* document = globals.document;
+    if (document == nullptr || document->targetCompositeChannels == nullptr || globals.channel_ports == nullptr)
+        return false;
+    const PSChannelPortsSuite3& ports = *globals.channel_ports;
+    const ReadChannelDesc& first = *document->targetCompositeChannels;
+    int64_t width = 0, height = 0;
+    if (!document_size(first, width, height))
+        return false;
+    // Only a full-size read of this document can be written back.
+    if (!result_image || !source_image || result_image->data == nullptr || result_image->width != width ||
+        result_image->height != height)
+        return false;
+    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next)
+        if (!supported_depth(c->depth))
+            return false;
+    std::vector<uint8_t> samples(size_t(width * height * 2));
+    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
+        if (stopped(globals))
+            return true;
+        bool writable = false;
+        if (c->writePort == nullptr)
+            return false;
+        if (ports.CanWrite(c->writePort, &writable) != 0) {
+            fail(globals, ps_error_host_insufficient);
+            return false;
+        }
+        if (!writable)
+            return false;
+        const int which = lane_of(c->channelType);
+        if (which < 0) {
+            fail(globals, ps_error_bad_channel);
+            return false;
+        }
+        // The component's alpha is always 1: transparency goes back as the document had it.
+        image& from = which == 0 ? *source_image : *result_image;
+        for (int64_t y = 0; y < height; ++y)
+            for (int64_t x = 0; x < width; ++x)
+                put_sample(samples, size_t(y * width + x), c->depth,
+                           float_to_sample(lane(from, x, y, which), c->depth));
+        const PixelMemoryDesc desc = memory(samples.data(), width, c->depth);
+        if (ports.WritePixelsToBaseLevel(c->writePort, &first.bounds, &desc) != 0) {
+            fail(globals, ps_error_host_insufficient);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace ov1

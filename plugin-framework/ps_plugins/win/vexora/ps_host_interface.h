@@ -1,0 +1,89 @@
+#pragma once
+
+#include "filter_entry.h"
+#include "framework/color4f.h"
+#include "framework/host.h"
+#include "framework/image.h"
+#include "framework/window_types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace ov1 {
+
+/// The filter's host object: who the host is, whether a render is due, the editor's cancel request, and the
+/// three images of the pixel path (document, rendered, selection weights). One per process, made by
+/// get_component and owned by the component; used on the host's main thread only.
+class ps_host_interface : public chost_v1 {
+public:
+    explicit ps_host_interface(std::weak_ptr<icomponent_v1> component);
+    ~ps_host_interface() override;
+
+    /// True and this object for "ps_host_interface"; otherwise false and a null pointer.
+    bool query_interface(const std::string& name, void** out) override;
+    /// 5.
+    int get_host_type() override;
+    /// "Orvane".
+    std::string get_vendor() override;
+    /// "ps".
+    std::string get_name() override;
+    /// host_version.
+    version_info get_version() override;
+    /// The thread locale's primary language: German 1, English 0, any other the base's answer.
+    int get_language() override;
+    /// The window of the filter call in progress (platform data); false and null outside a call or without one.
+    bool get_main_window(void** out) override;
+    /// True.
+    bool has_preview() override;
+    /// The document colour whose monitor rendition is nearest to `colour` (an 18-level lattice); false,
+    /// untouched, without the ColorSpace suite.
+    bool find_nearest_color(color4f& colour) override;
+    /// Converts a float ARGB image in place from the document's colour space to the monitor's, row by row;
+    /// false, untouched, without the ColorSpace suite or for another format.
+    bool convert_image(image& picture) override;
+    /// Counts a change, then posts message 8.
+    bool request_update() override;
+    /// 2 and 3 count a change; 9 sets the cancel request; then the base's handling.
+    void on_message(framework_message message) override;
+
+    /// Reads the document's target channels and selection into the three images, the longer side capped at
+    /// 1,400 pixels for a preview. False when it stopped early (with a code in the globals' result where the
+    /// host failed).
+    bool read_pixels(filter_globals& globals, bool preview);
+    /// Writes the rendered image back into the document's target channels; false when it stopped early.
+    bool write_pixels(filter_globals& globals);
+    /// Runs every pixel through the component and blends it with the selection, when a change is counted.
+    void render(filter_globals& globals, bool preview);
+    /// Returns the cancel request and clears it.
+    bool take_cancel_request();
+
+    /// The images of the last read (empty before the first).
+    const std::shared_ptr<image>& source() const { return source_image; }
+    const std::shared_ptr<image>& result() const { return result_image; }
+    const std::shared_ptr<image>& mask() const { return mask_image; }
+    int32_t changes() const { return change_counter; }
+
+private:
+    std::shared_ptr<image> source_image;
+    std::shared_ptr<image> result_image;
+    std::shared_ptr<image> mask_image;
+    std::array<color4f, 18 * 18 * 18> lattice{};
+    int16_t colour_space = plugIncolorServicesRGBSpace;
+    int32_t change_counter = 0;
+    bool cancelled = false;
+};
+
+/// A new zero-filled image of width × height pixels of `format` (0..3), rows packed, top row first; any other
+/// format gives an image without storage and row bytes 0. Throws std::bad_alloc when memory runs out.
+std::shared_ptr<image> make_image(int64_t width, int64_t height, uint32_t format);
+
+/// The image size a read takes for a document of width × height: the document's, or for a preview with a side
+/// above 1,400 that side 1,400 and the other in proportion (truncated, at least 1).
+view_size read_size(int32_t width, int32_t height, bool preview);
+
+/// Pixel conversions of the path, single precision as pinned.
+float sample_to_float(uint32_t sample, int32_t depth);
+uint32_t float_to_sample(float value, int32_t depth);
+
+} // namespace ov1
