@@ -618,7 +618,7 @@ void vexora_ui::on_parameter_changed(std::shared_ptr<iparameter_v1> parameter, b
 
     for (int side = 0; side < 2; ++side)
         if (hue_sliders[side] && tag_of(hue_sliders[side]) == id)
-            show_colour(side, id, rgb.red, rgb.green, rgb.blue, from_host, focus);
+            show_colour(side, rgb.red, rgb.green, rgb.blue, from_host, focus);
 
     const point_id_table& ids = point_ids();
     for (int n = 0; n < points; ++n) {
@@ -717,7 +717,7 @@ void vexora_ui::on_parameter_changed(std::shared_ptr<iparameter_v1> parameter, b
         }
 }
 
-void vexora_ui::show_colour(int side, uint32_t, double R, double G, double B, bool from_host, CView* focus)
+void vexora_ui::show_colour(int side, double R, double G, double B, bool from_host, CView* focus)
 {
     if (cone) {
         if (side == 0)

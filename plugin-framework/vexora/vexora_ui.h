@@ -183,8 +183,8 @@ private:
     void edit_parameter(iparameter_v1& parameter, VSTGUI::CControl* control, float v);
     void delete_point(icomponent_v1& component);
     void delete_all(icomponent_v1& component);
-    void show_colour(int side, uint32_t id, double red, double green, double blue, bool from_host,
-                     VSTGUI::CView* focus);
+    /// The selected point's colour of one side (0 source, 1 target) in the cone, swatch, sliders and fields.
+    void show_colour(int side, double red, double green, double blue, bool from_host, VSTGUI::CView* focus);
     void restore_entry(const editor_undo_entry& entry);
     /// Whether a control's tag opens an undo step at its edit's start (`opening`) or closes it.
     bool records_undo(icomponent_v1& component, VSTGUI::CControl* control, bool opening);

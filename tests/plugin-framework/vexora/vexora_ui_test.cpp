@@ -187,6 +187,20 @@ TEST(vexora_ui, a_small_screen_at_125_percent_scales_the_frame_and_scrolls_the_c
     EXPECT_EQ(CControl::getDefaultValueModifier(), kAlt);
 }
 
+TEST(vexora_ui, the_toolbar_tops_the_column_and_hears_every_parameter_change)
+{
+    editor ed;
+    ov1::COVPluginToolbar* toolbar = nullptr;
+    for (uint32 i = 0; i < ed.view->frame->getNbViews(); ++i)
+        if (auto* t = dynamic_cast<ov1::COVPluginToolbar*>(ed.view->frame->getView(i)))
+            toolbar = t;
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->getViewSize(), CRect(1234, 0, 1728, 64));
+    toolbar->setDeleteEnabled(true);
+    ed.typed<ov1::cparameter_continuous_v1>("Global Chroma").set(10, true);
+    EXPECT_FALSE(toolbar->delete_button->getMouseEnabled()) << "a change disables Delete";
+}
+
 TEST(vexora_ui, a_column_wider_than_the_frame_leaves_the_preview_no_room)
 {
     editor ed(0, 288, false); // scale 3: 1024 pixels are 341.3 units
@@ -910,3 +924,57 @@ TEST(vexora_ui, both_rings_count_the_same_steps_through_wraps_undos_and_new_edit
 }
 
 } // namespace undo
+
+// ---- sliders by the mouse ----
+
+namespace sliders {
+
+TEST(vexora_ui, alt_click_on_a_handle_resets_the_slider_and_ctrl_drag_moves_its_partner)
+{
+    editor ed;
+    ASSERT_EQ(ed.view->global_contrast_slider->getHandleRect().getWidth(), 26) << "the handle picture";
+    ed.typed<ov1::cparameter_continuous_v1>("Global Contrast").set(60, true);
+    ed.drag_slider(ed.view->global_contrast_slider, 0, kAlt);
+    EXPECT_EQ(ed.number("Global Contrast"), 0.f) << "its default value, 0.5";
+    EXPECT_EQ(CControl::getDefaultValueModifier(), kAlt);
+
+    ed.host_color("Source Color 0", 0.2f, 0.4f, 0.8f);
+    ed.host_color("Target Color 0", 0.2f, 0.8f, 0.4f); // hue 140°: room to follow either way
+    ASSERT_EQ(ed.view->cone->selectedPoint, 0);
+    const float source = ed.view->hue_sliders[0]->getValue();
+    const float target = ed.view->hue_sliders[1]->getValue();
+    const ov1::color4f target_before = ed.color("Target Color 0");
+    ed.drag_slider(ed.view->hue_sliders[0], -15, kControl);
+    const float moved = ed.view->hue_sliders[0]->getValue() - source;
+    EXPECT_LT(moved, -0.05f);
+    EXPECT_NEAR(ed.view->hue_sliders[1]->getValue() - target, moved, 0.003) << "the partner follows";
+    EXPECT_NE(ed.color("Target Color 0").r, target_before.r);
+    EXPECT_FALSE(ed.view->hue_sliders[1]->isEditing());
+    EXPECT_TRUE(ed.rings_agree());
+}
+
+TEST(vexora_ui, a_dragged_chroma_comes_back_with_undo_and_goes_again_with_redo)
+{
+    editor ed;
+    ed.host_color("Source Color 3", 0.2f, 0.4f, 0.8f);
+    const ov1::color4f before = ed.color("Source Color 3");
+    const float positions[3] = {ed.view->hue_sliders[0]->getValue(), ed.view->chroma_sliders[0]->getValue(),
+                                ed.view->luma_sliders[0]->getValue()};
+    ed.drag_slider(ed.view->chroma_sliders[0], -40);
+    const ov1::color4f after = ed.color("Source Color 3");
+    ASSERT_NE(after.b, before.b);
+    const float dragged = ed.view->chroma_sliders[0]->getValue();
+    ed.view->cone->setSelectedPoint(-1);
+    ed.key('z', MODIFIER_CONTROL);
+    EXPECT_EQ(ed.color("Source Color 3").b, before.b);
+    EXPECT_EQ(ed.view->cone->selectedPoint, 3);
+    EXPECT_EQ(ed.view->hue_sliders[0]->getValue(), positions[0]);
+    EXPECT_EQ(ed.view->chroma_sliders[0]->getValue(), positions[1]);
+    EXPECT_EQ(ed.view->luma_sliders[0]->getValue(), positions[2]);
+    ed.key('z', MODIFIER_CONTROL | MODIFIER_SHIFT);
+    EXPECT_EQ(ed.color("Source Color 3").b, after.b);
+    EXPECT_EQ(ed.view->chroma_sliders[0]->getValue(), dragged);
+    EXPECT_TRUE(ed.rings_agree());
+}
+
+} // namespace sliders
