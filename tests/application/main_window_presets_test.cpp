@@ -7,10 +7,12 @@
 #include "ov/controls.h"
 #include "ov/fader.h"
 #include "ov/hcl_lut_cone.h"
+#include "ov/language.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTranslator>
 
 #include <fstream>
 
@@ -216,4 +218,17 @@ TEST_F(window_presets, a_move_that_leaves_presets_behind_is_told_and_retried)
     EXPECT_TRUE(shown_boxes.empty());
     EXPECT_EQ(entries(*window), (QStringList{"ab", "one", "two"}));
     EXPECT_FALSE(QSettings().contains("lut_cone_presets"));
+}
+
+TEST_F(window_presets, boxes_speak_german_with_the_programs_catalogue)
+{
+    std::vector<QTranslator*> translators = ov::install_translators("de");
+    type_into_box(*window, "");
+    top_bar_button(save_tip)->click();
+    for (QTranslator* t : translators) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_EQ(shown_boxes,
+              std::vector<QString>{"Kein Name angegeben|Kein Name angegeben. Geben Sie einen Namen für das Preset ein."});
 }
