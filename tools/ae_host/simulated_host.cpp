@@ -800,22 +800,22 @@ pipl_info read_pipl(const unsigned char* bytes, size_t size)
         if (length > size - at - 16)
             return info;
         const unsigned char* data = p + 16;
-        if (key == pf_four_cc("kind") && length >= 4) {
+        if (key == four_cc("kind") && length >= 4) {
             const uint32_t code = read_u32(data);
             info.kind = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-        } else if (key == pf_four_cc("name")) {
+        } else if (key == four_cc("name")) {
             info.name = counted(data, length);
-        } else if (key == pf_four_cc("catg")) {
+        } else if (key == four_cc("catg")) {
             info.category = counted(data, length);
-        } else if (key == pf_four_cc("eMNA")) {
+        } else if (key == four_cc("eMNA")) {
             info.match_name = counted(data, length);
-        } else if (key == pf_four_cc("8664")) {
+        } else if (key == four_cc("8664")) {
             info.entry_point = std::string(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), length));
-        } else if (key == pf_four_cc("eVER") && length >= 4) {
+        } else if (key == four_cc("eVER") && length >= 4) {
             info.version = read_u32(data);
-        } else if (key == pf_four_cc("eGLO") && length >= 4) {
+        } else if (key == four_cc("eGLO") && length >= 4) {
             info.out_flags = read_u32(data);
-        } else if (key == pf_four_cc("eGL2") && length >= 4) {
+        } else if (key == four_cc("eGL2") && length >= 4) {
             info.out_flags2 = read_u32(data);
         }
         at += 16 + (size_t(length) + 3) / 4 * 4;

@@ -29,7 +29,7 @@ namespace {
 
 constexpr char fresh_byte = char(0xCD); // new host memory is not zero
 constexpr SPErr suite_not_found = -30900;
-constexpr OSType type_data = ps_four_cc("tdta");
+constexpr OSType type_data = four_cc("tdta");
 
 // Data slots the module filled are never freed by it: they stay reachable here once a host is gone (the list
 // itself is never destroyed, so the leak checker at exit still finds them).
@@ -762,9 +762,9 @@ pipl_info read_pipl(const unsigned char* bytes, size_t size)
             return info;
         std::vector<uint8_t> data(bytes + at, bytes + at + length);
         at += length;
-        if (key == ps_four_cc("8664"))
+        if (key == four_cc("8664"))
             info.entry_point = zero_terminated(data, 0);
-        if (key == ps_four_cc("hstm") && data.size() >= 14) {
+        if (key == four_cc("hstm") && data.size() >= 14) {
             info.terminology_id = int32_t(data[12] | data[13] << 8);
             info.unique_id = zero_terminated(data, 14);
         }
