@@ -4,6 +4,8 @@
 // the commands, records, callbacks, suites and codes the adapter uses, with the numeric values both sides agree
 // on. Field names are ours; every integer is little-endian as on the hosts' own platform.
 
+#include "four_cc.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -38,14 +40,8 @@ enum : PF_Cmd {
     PF_Cmd_EVENT = 15,
 };
 
-/// A four-character code as one number, first character in the high byte ('FXTC', 'PrMr').
-constexpr uint32_t pf_four_cc(const char (&code)[5])
-{
-    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
-           uint32_t(uint8_t(code[3]));
-}
-inline constexpr uint32_t PF_APPL_ID_AFTER_EFFECTS = pf_four_cc("FXTC");
-inline constexpr uint32_t PF_APPL_ID_PREMIERE = pf_four_cc("PrMr");
+inline constexpr uint32_t PF_APPL_ID_AFTER_EFFECTS = four_cc("FXTC");
+inline constexpr uint32_t PF_APPL_ID_PREMIERE = four_cc("PrMr");
 
 // ---- flags ------------------------------------------------------------------------------------------------------
 

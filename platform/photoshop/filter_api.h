@@ -5,15 +5,12 @@
 // suites the module acquires by name and version, and the descriptor procedures of scripting. Only what our code
 // uses is declared, written from what the adapter needs; the layouts are ours. See README.md for the conventions
 // both sides keep.
+#include "four_cc.h"
+
 #include <cstdint>
 
-/// A four-character code as a number: the first character is the most significant byte.
+/// A four-character code as a number (four_cc.h): the first character is the most significant byte.
 using OSType = uint32_t;
-constexpr OSType ps_four_cc(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-           uint32_t(uint8_t(c[3]));
-}
 
 using OSErr = int16_t;
 using SPErr = int32_t;
@@ -146,11 +143,11 @@ using DescriptorClassID = OSType;
 using DescriptorKeyIDArray = const DescriptorKeyID*;
 
 /// Item types getKeyProc reports.
-inline constexpr DescriptorTypeID typeInteger = ps_four_cc("long");
-inline constexpr DescriptorTypeID typeFloat = ps_four_cc("doub");
-inline constexpr DescriptorTypeID typeBoolean = ps_four_cc("bool");
-inline constexpr DescriptorTypeID typeEnumerated = ps_four_cc("enum");
-inline constexpr DescriptorTypeID typeObject = ps_four_cc("Objc");
+inline constexpr DescriptorTypeID typeInteger = four_cc("long");
+inline constexpr DescriptorTypeID typeFloat = four_cc("doub");
+inline constexpr DescriptorTypeID typeBoolean = four_cc("bool");
+inline constexpr DescriptorTypeID typeEnumerated = four_cc("enum");
+inline constexpr DescriptorTypeID typeObject = four_cc("Objc");
 
 struct ReadDescriptorProcs {
     PIReadDescriptor (*openReadDescriptorProc)(PIDescriptorHandle descriptor, DescriptorKeyIDArray keys);
@@ -247,8 +244,8 @@ struct PSPropertySuite1 {
     /// A simple property in *simple (complex ones in a new handle, not used here).
     OSErr (*GetPropertyProc)(OSType signature, OSType key, int32_t index, intptr_t* simple, Handle* complex);
 };
-inline constexpr OSType kPhotoshopSignature = ps_four_cc("8BIM");
-inline constexpr OSType propVersion = ps_four_cc("vers");
+inline constexpr OSType kPhotoshopSignature = four_cc("8BIM");
+inline constexpr OSType propVersion = four_cc("vers");
 
 /// Colour spaces of the ColorSpace suite.
 enum : int16_t {

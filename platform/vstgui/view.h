@@ -1,6 +1,7 @@
 #pragma once
 
 // The view: a rectangle in its parent's coordinates that draws itself and takes mouse and key events.
+#include "four_cc.h"
 #include "vstgui/base.h"
 #include "vstgui/bitmap.h"
 #include "vstgui/draw_context.h"
@@ -17,7 +18,7 @@ class CViewContainer;
 /// Names of view attributes (setAttribute).
 using CViewAttributeID = uint32;
 /// The tooltip text, with its terminating zero byte.
-inline constexpr CViewAttributeID kCViewTooltipAttribute = ('c' << 24) | ('v' << 16) | ('t' << 8) | 't';
+inline constexpr CViewAttributeID kCViewTooltipAttribute = four_cc("cvtt");
 
 /// A view. Its rectangle (getViewSize) and every mouse position it is handed are in its parent's coordinates.
 /// Views are counted by references: a container adopts the reference a view was created with.

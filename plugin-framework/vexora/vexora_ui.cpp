@@ -12,11 +12,7 @@
 #include "vexora/controls/image_preview.h"
 #include "vexora/controls/scroll_view.h"
 #include "vexora/controls/simple_slider.h"
-
-#if __has_include("vexora/plugin_toolbar.h")
 #include "vexora/plugin_toolbar.h"
-#define VEXORA_HAS_TOOLBAR 1
-#endif
 
 #include <algorithm>
 #include <array>
@@ -341,16 +337,14 @@ void vexora_ui::create_controls()
     frame->registerKeyboardHook(this);
 }
 
-void vexora_ui::create_toolbar([[maybe_unused]] const CRect& size)
+void vexora_ui::create_toolbar(const CRect& size)
 {
-#ifdef VEXORA_HAS_TOOLBAR
     auto component = owner.lock();
     if (!component || !component->get_host())
         return;
     auto* toolbar = new COVPluginToolbar(size, frame.get(), component, window);
     add_parameter_listener(toolbar);
     frame->addView(toolbar);
-#endif
 }
 
 void vexora_ui::build_cone_section(CViewContainer* section, int language)

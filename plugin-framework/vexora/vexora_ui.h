@@ -167,7 +167,7 @@ private:
     /// Closes the frame and forgets every control with it.
     void release_frame();
     /// Makes the toolbar in `size`, registers it as a parameter listener and adds it to the frame; nothing
-    /// while the toolbar is not part of the module or the component has no host.
+    /// while the component has no host.
     void create_toolbar(const VSTGUI::CRect& size);
     void build_cone_section(VSTGUI::CViewContainer* section, int language);
     void build_point_row(VSTGUI::CViewContainer* section, int side, int language);

@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         if (a == "--premiere")
             appl_id = PF_APPL_ID_PREMIERE;
         else if (a == "--other-host")
-            appl_id = pf_four_cc("Othr");
+            appl_id = four_cc("Othr");
         else if (a == "--threads" && i + 1 < argc)
             threads = std::max(1, std::atoi(argv[++i]));
         else if (a == "--project" && i + 1 < argc)

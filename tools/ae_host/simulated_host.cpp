@@ -1,5 +1,7 @@
 #include "simulated_host.h"
 
+#include "pipl_reader.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -721,16 +723,11 @@ int32_t release_suite(const char* name, int32_t version)
 
 SPBasicSuite basic_suite{acquire_suite, release_suite};
 
-uint32_t read_u32(const unsigned char* p)
+std::string counted(const std::vector<uint8_t>& data)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-std::string counted(const unsigned char* data, uint32_t length)
-{
-    if (length == 0)
+    if (data.empty())
         return {};
-    return std::string(reinterpret_cast<const char*>(data) + 1, std::min<uint32_t>(data[0], length - 1));
+    return std::string(reinterpret_cast<const char*>(data.data()) + 1, std::min<size_t>(data[0], data.size() - 1));
 }
 
 } // namespace
@@ -786,43 +783,29 @@ bool frame::operator==(const frame& other) const
 
 pipl_info read_pipl(const unsigned char* bytes, size_t size)
 {
+    const pipl::property_list list = pipl::read_properties(bytes, size);
     pipl_info info;
-    if (bytes == nullptr || size < 10)
-        return info;
-    const uint32_t count = read_u32(bytes + 6);
-    size_t at = 10;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (size - at < 16)
-            return info;
-        const unsigned char* p = bytes + at;
-        const uint32_t key = read_u32(p + 4);
-        const uint32_t length = read_u32(p + 12);
-        if (length > size - at - 16)
-            return info;
-        const unsigned char* data = p + 16;
-        if (key == pf_four_cc("kind") && length >= 4) {
-            const uint32_t code = read_u32(data);
+    for (const auto& [key, data] : list.properties) {
+        if (key == four_cc("kind") && data.size() >= 4) {
+            const uint32_t code = pipl::le32(data.data());
             info.kind = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-        } else if (key == pf_four_cc("name")) {
-            info.name = counted(data, length);
-        } else if (key == pf_four_cc("catg")) {
-            info.category = counted(data, length);
-        } else if (key == pf_four_cc("eMNA")) {
-            info.match_name = counted(data, length);
-        } else if (key == pf_four_cc("8664")) {
-            info.entry_point = std::string(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), length));
-        } else if (key == pf_four_cc("eVER") && length >= 4) {
-            info.version = read_u32(data);
-        } else if (key == pf_four_cc("eGLO") && length >= 4) {
-            info.out_flags = read_u32(data);
-        } else if (key == pf_four_cc("eGL2") && length >= 4) {
-            info.out_flags2 = read_u32(data);
+        } else if (key == four_cc("name")) {
+            info.name = counted(data);
+        } else if (key == four_cc("catg")) {
+            info.category = counted(data);
+        } else if (key == four_cc("eMNA")) {
+            info.match_name = counted(data);
+        } else if (key == four_cc("8664")) {
+            info.entry_point = pipl::zero_terminated(data);
+        } else if (key == four_cc("eVER") && data.size() >= 4) {
+            info.version = pipl::le32(data.data());
+        } else if (key == four_cc("eGLO") && data.size() >= 4) {
+            info.out_flags = pipl::le32(data.data());
+        } else if (key == four_cc("eGL2") && data.size() >= 4) {
+            info.out_flags2 = pipl::le32(data.data());
         }
-        at += 16 + (size_t(length) + 3) / 4 * 4;
-        if (at > size)
-            return info;
     }
-    info.valid = !info.entry_point.empty() && at == size;
+    info.valid = list.complete && !info.entry_point.empty();
     return info;
 }
 

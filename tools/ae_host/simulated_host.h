@@ -44,7 +44,7 @@ struct pipl_info {
     std::string kind, name, category, match_name, entry_point;
     uint32_t version = 0, out_flags = 0, out_flags2 = 0;
 };
-/// Reads a PiPL of `size` bytes; invalid when it runs past its end or lacks an entry point.
+/// Reads a PiPL of `size` bytes; invalid when the list is damaged (pipl::read_properties) or names no entry point.
 pipl_info read_pipl(const unsigned char* bytes, size_t size);
 
 /// One effect instance: its sequence data and its parameters (0: the input layer).

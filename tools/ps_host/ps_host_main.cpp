@@ -60,7 +60,7 @@ int run(const std::string& module, int depth, bool alpha, int selection, bool di
     host.doc = before;
     // A look the scripting descriptor plays: more contrast.
     ps_host::descriptor look;
-    look.number(ps_four_cc("0VNH"), 40.0);
+    look.number(four_cc("0VNH"), 40.0);
     int16_t e = host.play(look);
     std::cout << "played a look: " << e << "\n";
     const ps_host::document played = *host.doc;

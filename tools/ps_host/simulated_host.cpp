@@ -1,5 +1,7 @@
 #include "simulated_host.h"
 
+#include "pipl_reader.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -29,7 +31,7 @@ namespace {
 
 constexpr char fresh_byte = char(0xCD); // new host memory is not zero
 constexpr SPErr suite_not_found = -30900;
-constexpr OSType type_data = ps_four_cc("tdta");
+constexpr OSType type_data = four_cc("tdta");
 
 // Data slots the module filled are never freed by it: they stay reachable here once a host is gone (the list
 // itself is never destroyed, so the leak checker at exit still finds them).
@@ -731,46 +733,20 @@ descriptor& descriptor::object(OSType key, OSType object_class, std::shared_ptr<
 
 // ---- the PiPL ----
 
-namespace {
-uint32_t le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-std::string zero_terminated(const std::vector<uint8_t>& data, size_t from)
-{
-    std::string text;
-    for (size_t i = from; i < data.size() && data[i] != 0; ++i)
-        text += char(data[i]);
-    return text;
-}
-} // namespace
-
 pipl_info read_pipl(const unsigned char* bytes, size_t size)
 {
+    pipl::property_list list = pipl::read_properties(bytes, size);
     pipl_info info;
-    if (bytes == nullptr || size < 10)
-        return info;
-    const uint32_t count = le32(bytes + 6);
-    size_t at = 10;
-    for (uint32_t n = 0; n < count; ++n) {
-        if (size - at < 16)
-            return info;
-        const OSType key = le32(bytes + at + 4);
-        const uint32_t length = le32(bytes + at + 12);
-        at += 16;
-        if (length > size - at)
-            return info;
-        std::vector<uint8_t> data(bytes + at, bytes + at + length);
-        at += length;
-        if (key == ps_four_cc("8664"))
-            info.entry_point = zero_terminated(data, 0);
-        if (key == ps_four_cc("hstm") && data.size() >= 14) {
-            info.terminology_id = int32_t(data[12] | data[13] << 8);
-            info.unique_id = zero_terminated(data, 14);
+    for (auto& [key, data] : list.properties) {
+        if (key == four_cc("8664"))
+            info.entry_point = pipl::zero_terminated(data);
+        if (key == four_cc("hstm") && data.size() >= 14) {
+            info.terminology_id = int32_t(pipl::le16(data.data() + 12));
+            info.unique_id = pipl::zero_terminated(data, 14);
         }
         info.properties.emplace_back(key, std::move(data));
     }
-    info.valid = !info.entry_point.empty() && at == size;
+    info.valid = list.complete && !info.entry_point.empty();
     return info;
 }
 

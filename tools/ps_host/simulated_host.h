@@ -89,7 +89,7 @@ struct pipl_info {
     std::string unique_id;     ///< 'hstm'
     int32_t terminology_id = 0;
 };
-/// Reads a PiPL of `size` bytes; invalid when a property runs past the end or there is no entry point.
+/// Reads a PiPL of `size` bytes; invalid when the list is damaged (pipl::read_properties) or names no entry point.
 pipl_info read_pipl(const unsigned char* bytes, size_t size);
 
 /// A host call to make fail: after `after` successful calls, the next `times` answer `code`.

@@ -14,7 +14,7 @@ struct pipl_builder {
     constexpr void u16(uint32_t v) { u8(v & 0xFF), u8(v >> 8 & 0xFF); }
     constexpr void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
     // A code as its number, little-endian: the characters come out reversed.
-    constexpr void code(const char (&c)[5]) { u32(pf_four_cc(c)); }
+    constexpr void code(const char (&c)[5]) { u32(four_cc(c)); }
 
     constexpr void property(const char (&key)[5], uint32_t length)
     {

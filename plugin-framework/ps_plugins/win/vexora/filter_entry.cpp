@@ -174,7 +174,7 @@ void filter_start(filter_globals& globals)
 {
     if (property_suite.suite == nullptr) {
         if (basic_suite == nullptr)
-            throw ps_four_cc("Parm");
+            throw four_cc("Parm");
         const void* found = nullptr;
         if (const SPErr e = basic_suite->AcquireSuite(kPSPropertySuite, 1, &found))
             throw e;

@@ -19,7 +19,7 @@ struct resource_builder {
     constexpr void u16(uint32_t v) { u8(v & 0xFF), u8(v >> 8 & 0xFF); }
     constexpr void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
     constexpr void code(OSType c) { u32(c); }
-    constexpr void code(const char (&c)[5]) { u32(ps_four_cc(c)); }
+    constexpr void code(const char (&c)[5]) { u32(four_cc(c)); }
     constexpr void text(std::string_view t)
     {
         for (char c : t)
@@ -110,14 +110,14 @@ constexpr std::string_view point_names[6][6] = {
     {"Enabled 4", "Source Color 4", "Target Color 4", "Auto Radius 4", "Radius 4", "Fall Off 4"},
     {"Enabled 5", "Source Color 5", "Target Color 5", "Auto Radius 5", "Radius 5", "Fall Off 5"},
 };
-constexpr OSType point_types[6] = {ps_four_cc("bool"), ps_four_cc("Clr "), ps_four_cc("Clr "),
-                                   ps_four_cc("bool"), ps_four_cc("doub"), 0};
+constexpr OSType point_types[6] = {four_cc("bool"), four_cc("Clr "), four_cc("Clr "),
+                                   four_cc("bool"), four_cc("doub"), 0};
 constexpr terminology_parameter globals[9] = {
-    {"Protect Skin Tones", ps_four_cc("doub")}, {"Boost Skin Tones", ps_four_cc("doub")},
-    {"Global Contrast", ps_four_cc("doub")},    {"Global Contrast x8", ps_four_cc("bool")},
-    {"Global Chroma", ps_four_cc("doub")},      {"Global Chroma x8", ps_four_cc("bool")},
-    {"Global Luminance", ps_four_cc("doub")},   {"Global Luminance x8", ps_four_cc("bool")},
-    {"Skin Tone Hue", ps_four_cc("doub")},
+    {"Protect Skin Tones", four_cc("doub")}, {"Boost Skin Tones", four_cc("doub")},
+    {"Global Contrast", four_cc("doub")},    {"Global Contrast x8", four_cc("bool")},
+    {"Global Chroma", four_cc("doub")},      {"Global Chroma x8", four_cc("bool")},
+    {"Global Luminance", four_cc("doub")},   {"Global Luminance x8", four_cc("bool")},
+    {"Skin Tone Hue", four_cc("doub")},
 };
 
 constexpr void terminology_entry(resource_builder<aete_size>& b, std::string_view name, OSType type)

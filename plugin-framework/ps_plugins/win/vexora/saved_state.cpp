@@ -147,7 +147,7 @@ bool descriptors_offered(const FilterRecord& record)
 
 int32_t enumeration_offset(OSType code)
 {
-    if ((code & 0xFFFFFF00u) != (ps_four_cc("PRV0") & 0xFFFFFF00u))
+    if ((code & 0xFFFFFF00u) != (four_cc("PRV0") & 0xFFFFFF00u))
         return -1;
     const char c = char(code & 0xFF);
     if (c >= '0' && c <= '9')

@@ -92,7 +92,7 @@ struct preview_fixture {
     std::unique_ptr<preview_source> source;
     preview_fixture()
     {
-        in.appl_id = pf_four_cc("Othr");
+        in.appl_id = four_cc("Othr");
         in.pica_basicP = &basic;
         source = std::make_unique<preview_source>(&in, host.get());
     }

@@ -77,7 +77,7 @@ TEST(aex_entry_point, pipl_exports_and_dependencies_are_what_a_host_reads)
 
 TEST(aex_entry_point, global_setup_reports_version_and_flags_in_every_host_and_lattices_only_in_after_effects)
 {
-    for (const uint32_t appl_id : {PF_APPL_ID_AFTER_EFFECTS, PF_APPL_ID_PREMIERE, pf_four_cc("Othr")}) {
+    for (const uint32_t appl_id : {PF_APPL_ID_AFTER_EFFECTS, PF_APPL_ID_PREMIERE, four_cc("Othr")}) {
         ae_host::simulated_host host(VEXORA_AEX_MODULE, appl_id);
         ASSERT_TRUE(host.load()) << host.error;
         PF_OutData out{};

@@ -45,7 +45,7 @@ TEST(filter_resources, pipl_properties_in_order_with_their_lengths)
         {"hstm", 56}, {"mode", 4}, {"enbl", 68}, {"flly", 4}, {"wnsc", 4},  {"fici", 28}};
     ASSERT_EQ(info.properties.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(info.properties[i].first, ps_four_cc(*reinterpret_cast<const char(*)[5]>(expected[i].first)));
+        EXPECT_EQ(info.properties[i].first, four_cc(*reinterpret_cast<const char(*)[5]>(expected[i].first)));
         EXPECT_EQ(info.properties[i].second.size(), expected[i].second) << expected[i].first;
     }
     EXPECT_EQ(info.entry_point, "PluginMain");
@@ -141,7 +141,7 @@ TEST(filter_resources, terminology_names_every_scripted_parameter_by_its_key)
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(t.enumerations[i].first, fall_off_keys[i]);
         const std::vector<std::pair<std::string, OSType>> curves = {
-            {"Smooth", ps_four_cc("PRV0")}, {"Steep", ps_four_cc("PRV1")}, {"Strong", ps_four_cc("PRV2")}};
+            {"Smooth", four_cc("PRV0")}, {"Steep", four_cc("PRV1")}, {"Strong", four_cc("PRV2")}};
         EXPECT_EQ(t.enumerations[i].second, curves);
     }
 }

@@ -90,7 +90,7 @@ inline ps_host::descriptor saved_state_entry(const std::vector<uint8_t>& blob)
     ps_host::descriptor d;
     ps_host::item i;
     i.key = ov1::saved_state_key;
-    i.type = ps_four_cc("tdta");
+    i.type = four_cc("tdta");
     i.data = blob;
     d.items.push_back(i);
     return d;

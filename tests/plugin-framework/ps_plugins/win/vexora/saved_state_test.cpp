@@ -48,7 +48,7 @@ TEST(saved_state, enumeration_codes)
     } cases[] = {{"PRV0", 0}, {"PRV9", 9}, {"PRVA", 10}, {"PRVE", 14}, {"PRVF", -1}, {"PRV/", -1},
                  {"PRV:", -1}, {"PRVa", -1}, {"QRV0", -1}, {"\0\0\0\0", -1}};
     for (const auto& c : cases) {
-        const OSType code = ps_four_cc(*reinterpret_cast<const char(*)[5]>(c.code));
+        const OSType code = four_cc(*reinterpret_cast<const char(*)[5]>(c.code));
         EXPECT_EQ(ov1::enumeration_offset(code), c.offset) << c.code;
         if (c.offset >= 0)
             EXPECT_EQ(ov1::enumeration_code(c.offset), code);
@@ -122,7 +122,7 @@ TEST(saved_state, every_kind_of_parameter_is_scripted)
     host->doc = pattern(8, 8, 8);
     ps_host::descriptor actions;
     actions.object(key("Source Color 0"), ov1::colour_class, colour(255, 128, 0))
-        .enumerated(key("Fall Off 2"), key("Fall Off 2"), ps_four_cc("PRV1"))
+        .enumerated(key("Fall Off 2"), key("Fall Off 2"), four_cc("PRV1"))
         .number(key("Radius 1"), 100.5)
         .boolean(key("Enabled 3"), false)
         .boolean(key("Global Luminance x8"), true)
@@ -148,8 +148,8 @@ TEST(saved_state, every_kind_of_parameter_is_scripted)
     ASSERT_NE(fall_off, nullptr);
     EXPECT_EQ(fall_off->type, typeEnumerated);
     EXPECT_EQ(fall_off->enum_type, key("Fall Off 2"));
-    EXPECT_EQ(fall_off->enum_value, ps_four_cc("PRV1"));
-    EXPECT_EQ(host->recorded->find(key("Fall Off 0"))->enum_value, ps_four_cc("PRV0"));
+    EXPECT_EQ(fall_off->enum_value, four_cc("PRV1"));
+    EXPECT_EQ(host->recorded->find(key("Fall Off 0"))->enum_value, four_cc("PRV0"));
     EXPECT_EQ(host->recorded->find(key("Radius 1"))->number, 100.5);
     EXPECT_EQ(host->recorded->find(key("Skin Tone Hue"))->number, -12.25);
     EXPECT_EQ(host->recorded->find(key("Enabled 3"))->type, typeBoolean);
@@ -220,9 +220,9 @@ TEST(saved_state, hostile_descriptors)
          contrast_is(100)},
         {"unknown enumeration codes",
          [](auto& d, auto&) {
-             d.enumerated(key("Fall Off 0"), key("Fall Off 0"), ps_four_cc("PRVF"))
-                 .enumerated(key("Fall Off 1"), key("Fall Off 1"), ps_four_cc("PRV3"))
-                 .enumerated(key("Fall Off 2"), key("Fall Off 2"), ps_four_cc("XXXX"))
+             d.enumerated(key("Fall Off 0"), key("Fall Off 0"), four_cc("PRVF"))
+                 .enumerated(key("Fall Off 1"), key("Fall Off 1"), four_cc("PRV3"))
+                 .enumerated(key("Fall Off 2"), key("Fall Off 2"), four_cc("XXXX"))
                  .number(key("Global Contrast"), 5);
          },
          0,
@@ -235,7 +235,7 @@ TEST(saved_state, hostile_descriptors)
          [](auto& d, auto&) { d.boolean(key("Enabled 0"), false).number(key("Radius 0"), -1e6); }, 0,
          [](const auto& blob) { EXPECT_EQ(state_value(blob, "Radius 0")->value.continuous, 1.0f); }},
         {"unknown keys",
-         [](auto& d, auto&) { d.number(ps_four_cc("ZZZZ"), 3).integer(0, 1).number(key("Global Contrast"), 7); }, 0,
+         [](auto& d, auto&) { d.number(four_cc("ZZZZ"), 3).integer(0, 1).number(key("Global Contrast"), 7); }, 0,
          contrast_is(7)},
         {"a null colour object",
          [](auto& d, auto&) {
