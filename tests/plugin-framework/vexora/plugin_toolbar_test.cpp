@@ -171,8 +171,9 @@ TEST(plugin_toolbar, children_are_placed_centred_in_their_panels)
     for (const auto& [view, expected] : table) {
         ASSERT_NE(view, nullptr) << expected;
         EXPECT_EQ(rect_text(view->getViewSize()), expected);
-        if (view != t.logo_view.get() && view != t.preset_menu.get())
+        if (view != t.logo_view.get() && view != t.preset_menu.get()) {
             EXPECT_EQ(rect_text(view->getMouseableArea()), expected);
+        }
     }
     EXPECT_EQ(rect_text(t.preset_menu->getMouseableArea()), "(188, 5, 205, 27)");
     // Fractional heights are not rounded: a toolbar 61 high has panels 30.5 high.
@@ -204,8 +205,9 @@ TEST(plugin_toolbar, starts_with_delete_disabled_tags_minus_one_and_the_theme_on
     EXPECT_FALSE(t.save_button->wantsFocus());
     for (CViewContainer* panel : {t.top_panel.get(), t.bottom_panel.get()})
         for (uint32 i = 0; i < panel->getNbViews(); ++i)
-            if (auto* control = dynamic_cast<CControl*>(panel->getView(i)))
+            if (auto* control = dynamic_cast<CControl*>(panel->getView(i))) {
                 EXPECT_EQ(control->getTag(), -1);
+            }
     EXPECT_EQ(t.bypass_button->getStyle(), CTextButton::kOnOffStyle);
     EXPECT_EQ(t.preset_name_edit->getText().getString(), "Preset:");
     EXPECT_EQ(f.entries(), (std::vector<std::string>{"Preset:", "-"}));

@@ -46,8 +46,9 @@ TEST(document_pixels, make_image_sizes_by_format)
         EXPECT_EQ(made->data != nullptr, c.storage) << c.format;
         EXPECT_EQ(made->width, 3);
         EXPECT_EQ(made->bottom_up, 0u);
-        if (c.storage)
+        if (c.storage) {
             EXPECT_TRUE(std::all_of(made->data, made->data + made->row_bytes * 2, [](uint8_t b) { return b == 0; }));
+        }
     }
 }
 

@@ -50,8 +50,9 @@ TEST(saved_state, enumeration_codes)
     for (const auto& c : cases) {
         const OSType code = four_cc(*reinterpret_cast<const char(*)[5]>(c.code));
         EXPECT_EQ(ov1::enumeration_offset(code), c.offset) << c.code;
-        if (c.offset >= 0)
+        if (c.offset >= 0) {
             EXPECT_EQ(ov1::enumeration_code(c.offset), code);
+        }
     }
 }
 
