@@ -170,12 +170,14 @@ void start(benchmark::State& state, int32_t depth)
     }
 }
 
+// A document-size run takes about a second: three of each, averaged, not one that a busy moment can spoil.
 #define PIXEL_PATH(depth)                                                                                          \
     BENCHMARK_CAPTURE(read_pixels, preview_##depth##_bit, depth, true)->Unit(benchmark::kMillisecond);             \
     BENCHMARK_CAPTURE(render, preview_##depth##_bit, depth, true)->Unit(benchmark::kMillisecond);                  \
-    BENCHMARK_CAPTURE(read_pixels, document_##depth##_bit, depth, false)->Unit(benchmark::kMillisecond);           \
-    BENCHMARK_CAPTURE(render, document_##depth##_bit, depth, false)->Unit(benchmark::kMillisecond);                \
-    BENCHMARK_CAPTURE(write_pixels, document_##depth##_bit, depth)->Unit(benchmark::kMillisecond);                 \
+    BENCHMARK_CAPTURE(read_pixels, document_##depth##_bit, depth, false)                                           \
+        ->Unit(benchmark::kMillisecond)->Iterations(3);                                                            \
+    BENCHMARK_CAPTURE(render, document_##depth##_bit, depth, false)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK_CAPTURE(write_pixels, document_##depth##_bit, depth)->Unit(benchmark::kMillisecond)->Iterations(3);  \
     BENCHMARK_CAPTURE(start, document_##depth##_bit, depth)->Unit(benchmark::kMillisecond)->Iterations(3);
 PIXEL_PATH(8)
 PIXEL_PATH(16)
