@@ -19,8 +19,18 @@ namespace window_system {
 namespace {
 
 std::mutex current_mutex;
-std::shared_ptr<backend> current_backend;
 bool chosen = false;
+// Once the module's statics are being destroyed there is no display any more: a window closed by a later
+// destructor (a view the component still holds) must find none rather than a freed one.
+bool backend_ended = false;
+struct backend_holder {
+    std::shared_ptr<backend> held;
+    ~backend_holder()
+    {
+        held.reset();
+        backend_ended = true;
+    }
+} current_backend;
 
 std::shared_ptr<backend> choose()
 {
@@ -181,24 +191,26 @@ handle backend::new_handle()
 backend* current()
 {
     std::lock_guard lock(current_mutex);
+    if (backend_ended)
+        return nullptr;
     if (!chosen) {
-        current_backend = choose();
+        current_backend.held = choose();
         chosen = true;
     }
-    return current_backend.get();
+    return current_backend.held.get();
 }
 
 void install(std::shared_ptr<backend> replacement)
 {
     std::lock_guard lock(current_mutex);
-    current_backend = std::move(replacement);
+    current_backend.held = std::move(replacement);
     chosen = true;
 }
 
 void reset()
 {
     std::lock_guard lock(current_mutex);
-    current_backend.reset();
+    current_backend.held.reset();
     chosen = false;
 }
 
