@@ -1,19 +1,25 @@
 // The filter's pixel path on a 24-megapixel document (6000 × 4000) at 8 and 16 bits, with a look played from a
 // descriptor: the adapter's read_pixels, render and write_pixels called in this process with the simulated host's
-// records, at the editor's preview size (1400 × 933) and at the document's; and whole Starts of Vexora.8bf as the
-// host loads it. Goals: a preview turn (the render after an edit) under 40 ms; a whole 24-megapixel 16-bit Start
-// under 2 s.
+// records, at the editor's preview size (1400 × 933) and at the document's; a turn of the editor dialog after an
+// edit; and whole Starts of Vexora.8bf as the host loads it. Goals: a preview turn under 40 ms; a whole
+// 24-megapixel 16-bit Start under 2 s.
 #include "simulated_host.h"
 
 #include "filter_entry.h"
 #include "filter_resources.h"
 #include "ps_host_interface.h"
 #include "saved_state.h"
+#include "vstgui/headless_window_system.h"
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -170,10 +176,79 @@ void start(benchmark::State& state, int32_t depth)
     }
 }
 
+// One turn of the editor dialog after an edit, the document previewed at 1400 × 933: the click reaches the
+// editor, the turn renders the preview through the component (the LUT built afresh), hands it to the view and
+// paints. The edit is the toolbar's bypass switch. The dialog runs in a played Start on a thread of its own, as on
+// the host's main thread, with the adapter of this process on its headless display; reset-and-close ends it
+// without the document-size run.
+constexpr int toolbar_left = 1728 - 494; // the editor of a 1920 × 1080 screen is 1728 units wide
+constexpr int bypass_x = toolbar_left + 462, reset_and_close_x = toolbar_left + 408, button_y = 48;
+
+enum class order { none, edit, close };
+
+void dialog_turn_after_an_edit(benchmark::State& state, int32_t depth)
+{
+    window_system::headless_backend& display = window_system::install_headless();
+    ps_host::simulated_host host(PluginMain, PiPL.data(), PiPL.size());
+    host.doc = document(depth);
+    const auto editor = [&]() -> std::optional<window_system::handle> {
+        for (window_system::handle w : display.windows())
+            if (display.window(w)->title == "Orvane - Vexora")
+                return w;
+        return std::nullopt;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int turns = 0;
+    order next = order::none;
+    display.on_each_turn([&] {
+        std::unique_lock lock(mutex);
+        ++turns;
+        changed.notify_all();
+        changed.wait(lock, [&] { return next != order::none; });
+        const order now = std::exchange(next, order::none);
+        lock.unlock();
+        if (const auto w = editor()) {
+            const int x = now == order::edit ? bypass_x : reset_and_close_x;
+            display.mouse_down(*w, x, button_y);
+            display.mouse_up(*w, x, button_y);
+        }
+    });
+    const auto tell = [&](order what) {
+        {
+            std::lock_guard lock(mutex);
+            next = what;
+        }
+        changed.notify_all();
+    };
+    const auto wait_for_turn = [&](int turn) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return turns >= turn; });
+    };
+
+    int16_t result = 0;
+    std::thread dialog([&] { result = host.play(look(), plugInDialogDisplay); });
+    wait_for_turn(1);
+    int turn = 1;
+    for (auto _ : state) {
+        tell(order::edit);
+        wait_for_turn(++turn);
+    }
+    tell(order::close);
+    dialog.join();
+    display.on_each_turn(nullptr);
+    window_system::reset();
+    if (result != ps_error_user_cancelled)
+        state.SkipWithError("the dialog did not end as the user closed it");
+}
+
 // A document-size run takes about a second: three of each, averaged, not one that a busy moment can spoil.
 #define PIXEL_PATH(depth)                                                                                          \
     BENCHMARK_CAPTURE(read_pixels, preview_##depth##_bit, depth, true)->Unit(benchmark::kMillisecond);             \
     BENCHMARK_CAPTURE(render, preview_##depth##_bit, depth, true)->Unit(benchmark::kMillisecond);                  \
+    BENCHMARK_CAPTURE(dialog_turn_after_an_edit, preview_##depth##_bit, depth)                                     \
+        ->UseRealTime()->Unit(benchmark::kMillisecond);                                                            \
     BENCHMARK_CAPTURE(read_pixels, document_##depth##_bit, depth, false)                                           \
         ->Unit(benchmark::kMillisecond)->Iterations(3);                                                            \
     BENCHMARK_CAPTURE(render, document_##depth##_bit, depth, false)->Unit(benchmark::kMillisecond)->Iterations(3); \
