@@ -222,25 +222,36 @@ void dialog_turn_after_an_edit(benchmark::State& state, int32_t depth)
         }
         changed.notify_all();
     };
+    bool ended = false;
+    // False when the dialog ended instead.
     const auto wait_for_turn = [&](int turn) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return turns >= turn; });
+        changed.wait(lock, [&] { return turns >= turn || ended; });
+        return turns >= turn;
     };
 
     int16_t result = 0;
-    std::thread dialog([&] { result = host.play(look(), plugInDialogDisplay); });
-    wait_for_turn(1);
+    std::thread dialog([&] {
+        const int16_t played = host.play(look(), plugInDialogDisplay);
+        std::lock_guard lock(mutex);
+        result = played;
+        ended = true;
+        changed.notify_all();
+    });
+    bool turning = wait_for_turn(1);
     int turn = 1;
     for (auto _ : state) {
+        if (!turning)
+            break;
         tell(order::edit);
-        wait_for_turn(++turn);
+        turning = wait_for_turn(++turn);
     }
     tell(order::close);
     dialog.join();
     display.on_each_turn(nullptr);
     window_system::reset();
-    if (result != ps_error_user_cancelled)
-        state.SkipWithError("the dialog did not end as the user closed it");
+    if (!turning || result != ps_error_user_cancelled)
+        state.SkipWithError("the dialog did not turn until the user closed it");
 }
 
 // A document-size run takes about a second: three of each, averaged, not one that a busy moment can spoil.
