@@ -1,19 +1,13 @@
 #pragma once
-// Shared by the benchmarks: running an outside program without a shell, the worker counts every kernel is
-// measured at, the one application object of the process, and the 24-megapixel pictures the loading
-// benchmarks read.
+// Shared by the benchmarks, the plug-in side's too (no Qt here): running an outside program without a shell, the
+// worker counts every kernel is measured at, and the size of the 24-megapixel pictures.
 
 #include <benchmark/benchmark.h>
-
-// The plug-in side's benchmark program has no Qt, as in the hosts: it gets everything but the pictures.
-#if __has_include(<QTemporaryDir>)
-#include <QTemporaryDir>
-#define VEXORA_BENCH_WITH_QT 1
-#endif
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -47,22 +41,6 @@ inline void worker_counts(benchmark::internal::Benchmark* b)
 
 constexpr int picture_width = 6000;
 constexpr int picture_height = 4000;
-
-/// Makes the process's QApplication once, on the offscreen platform, so widget benchmarks and the ExifTool
-/// bridge (which needs an application and its thread) can share it; the bridge is stopped at exit, before the
-/// application goes.
-void ensure_application();
-
-#ifdef VEXORA_BENCH_WITH_QT
-/// A 24-megapixel camera-like JPEG and a 16-bit TIFF, each also as a copy whose Orientation asks for a
-/// quarter turn; made once in a temporary folder that lives as long as the process.
-struct load_files {
-    QTemporaryDir folder;
-    std::string jpeg, jpeg_turned, tiff16, tiff16_turned;
-    load_files();
-};
-const load_files& files();
-#endif
 
 /// Swallows std::cout and std::cerr while it lives (the loaders' log lines).
 class quiet_output {

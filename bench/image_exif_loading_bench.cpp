@@ -1,4 +1,4 @@
-#include "bench_support.h"
+#include "bench_application.h"
 
 #include "ov/exiftool.h"
 #include "ov/image_threaded_process.h"

@@ -3,7 +3,7 @@
 // renderer copies the visible part into a viewport-size overlay from `paint_before` whenever the view's
 // transform changed. Frames are repainted with the navigator's thumbnail. Then the magnifier's mouse move and
 // loading a file into the image area, beside the loader alone and plain copies of a picture of that size.
-#include "bench_support.h"
+#include "bench_application.h"
 
 #include "ov/exiftool.h"
 #include "ov/image_threaded_process.h"

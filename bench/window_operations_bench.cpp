@@ -4,6 +4,8 @@
 //   threads at least 5x `scalar_box_blur_1` on one thread;
 // - transparent-adjacent blur and shrink: r = 1 and r = 50 about the same time;
 // - artificial shadow on 1920 x 1080: under 50 ms at all threads.
+#include "bench_support.h"
+
 #include "ov/blur_box.h"
 #include "ov/blur_transparent_adjacent.h"
 #include "ov/image_threaded_process.h"
@@ -22,8 +24,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <iostream>
-#include <sstream>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -95,14 +96,16 @@ void box_blur(benchmark::State& state, int bytes, bool rows, bool columns)
     state.SetBytesProcessed(int64_t(state.iterations()) * big_w * big_h * bytes);
 }
 
-void args_box(benchmark::internal::Benchmark* b)
+// Every band count and member (ranges 0 and 1, as `setting` reads them) at each radius (range 2).
+void args_radii(benchmark::internal::Benchmark* b, std::initializer_list<int> radii)
 {
     for (const int bands : {1, 0})
         for (const int sse2 : {1, 0})
-            for (const int r : {1, 10, 100})
+            for (const int r : radii)
                 b->Args({bands, sse2, r});
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
+void args_box(benchmark::internal::Benchmark* b) { args_radii(b, {1, 10, 100}); }
 
 void box_blur_1(benchmark::State& state) { box_blur(state, 1, true, true); }
 void box_blur_4(benchmark::State& state) { box_blur(state, 4, true, true); }
@@ -156,50 +159,34 @@ void scalar_box_blur_1(benchmark::State& state)
 }
 BENCHMARK(scalar_box_blur_1)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void args_coverage(benchmark::internal::Benchmark* b)
-{
-    for (const int bands : {1, 0})
-        for (const int sse2 : {1, 0})
-            for (const int r : {1, 50})
-                b->Args({bands, sse2, r});
-    b->UseRealTime()->Unit(benchmark::kMillisecond);
-}
+void args_coverage(benchmark::internal::Benchmark* b) { args_radii(b, {1, 50}); }
 
-void transparent_adjacent_1(benchmark::State& state)
+// `operation(image, radius)` on a fresh copy of a picture with holes each time (the copy is not timed): the
+// coverage operations work in place and would find nothing left to do on a second run.
+template <int N, typename Operation>
+void on_fresh_copies(benchmark::State& state, Operation operation)
 {
     const setting s(state);
-    const auto original = big_picture<1>(true);
+    const auto original = big_picture<N>(true);
     for (auto _ : state) {
         state.PauseTiming();
         auto image = original;
         state.ResumeTiming();
-        ov::blur_transparent_adjacent_bpp1(image, int(state.range(2)));
+        operation(image, int(state.range(2)));
     }
     s.label(state);
+}
+void transparent_adjacent_1(benchmark::State& state)
+{
+    on_fresh_copies<1>(state, [](auto& image, int r) { ov::blur_transparent_adjacent_bpp1(image, r); });
 }
 void transparent_adjacent_4(benchmark::State& state)
 {
-    const setting s(state);
-    const auto original = big_picture<4>(true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto image = original;
-        state.ResumeTiming();
-        ov::blur_transparent_adjacent_bpp4(image, int(state.range(2)));
-    }
-    s.label(state);
+    on_fresh_copies<4>(state, [](auto& image, int r) { ov::blur_transparent_adjacent_bpp4(image, r); });
 }
 void shrink_1(benchmark::State& state)
 {
-    const setting s(state);
-    const auto original = big_picture<1>(true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto image = original;
-        state.ResumeTiming();
-        ov::shrink_from_transparent_bpp1(image, int(state.range(2)));
-    }
-    s.label(state);
+    on_fresh_copies<1>(state, [](auto& image, int r) { ov::shrink_from_transparent_bpp1(image, r); });
 }
 BENCHMARK(transparent_adjacent_1)->Apply(args_coverage);
 BENCHMARK(transparent_adjacent_4)->Apply(args_coverage);
@@ -240,16 +227,6 @@ void imagemagick_erode(benchmark::State& state)
 }
 BENCHMARK(imagemagick_erode)->Arg(1)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-class quiet_cout {
-public:
-    quiet_cout() : previous(std::cout.rdbuf(sink.rdbuf())) {}
-    ~quiet_cout() { std::cout.rdbuf(previous); }
-
-private:
-    std::ostringstream sink;
-    std::streambuf* previous;
-};
-
 void shadow_1920x1080(benchmark::State& state)
 {
     const setting s(state);
@@ -266,7 +243,7 @@ void shadow_1920x1080(benchmark::State& state)
         auto image = original;
         state.ResumeTiming();
         // The three timer reports of every call are not what is measured here.
-        quiet_cout quiet;
+        vexora_bench::quiet_output quiet;
         image.shadow_artificial(2.0f, 0.02f, 0.01f, 0.02f, 0.01f);
     }
     s.label(state);
@@ -277,7 +254,7 @@ BENCHMARK(shadow_1920x1080)->Args({1, 1, 0})->Args({1, 0, 0})->Args({0, 1, 0})->
 void stack_blur(benchmark::State& state)
 {
     auto image = big_picture<4>(false);
-    quiet_cout quiet;
+    vexora_bench::quiet_output quiet;
     for (auto _ : state)
         image.blur(int(state.range(0)));
     state.SetBytesProcessed(int64_t(state.iterations()) * big_w * big_h * 4);

@@ -35,6 +35,9 @@ int lane_of(int16_t channel_type)
     }
 }
 
+typedef float lanes __attribute__((vector_size(16)));
+static_assert(sizeof(lanes) == sizeof(color4f));
+
 float& lane(image& picture, int64_t x, int64_t y, int which)
 {
     return reinterpret_cast<float*>(picture.row(y))[x * 4 + which];
@@ -270,8 +273,14 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
             const auto* mask_row = reinterpret_cast<const color4f*>(mask_image->row(y));
             auto* out_row = reinterpret_cast<color4f*>(result_image->row(y));
             for (int64_t x = 0; x < w; ++x) {
-                const color4f in{1.0f, in_row[x].r, in_row[x].g, in_row[x].b};
-                color4f out = in;
+                // The pixel made opaque in a register and stored whole: four single-lane stores read back as
+                // one would stall every pixel.
+                lanes pixel;
+                std::memcpy(&pixel, &in_row[x], sizeof pixel);
+                pixel[0] = 1.0f;
+                color4f in, out;
+                std::memcpy(&in, &pixel, sizeof in);
+                std::memcpy(&out, &pixel, sizeof out);
                 owner->process_pixel(int(x), int(y), in, out);
                 const color4f& m = mask_row[x];
                 out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r, in.g + (out.g - in.g) * m.g,
