@@ -2,9 +2,15 @@
 
 #include "framework/view.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ov1 {
@@ -125,6 +131,56 @@ int32_t truncate(float v)
     return int32_t(v);
 }
 
+// Rows between two rounds of progress reports in a full render: a multiple of 8, and enough work to be worth a
+// thread per core.
+constexpr int64_t progress_batch_rows = 256;
+
+/// The cores this process may run on (a host may have pinned it to a few of the machine's).
+int64_t usable_cores()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+/// Runs `rows(begin, end)` on contiguous parts of [first, last), one per core, and returns when every part is
+/// done. A part whose thread cannot start runs on this one; a part's exception comes back here afterwards.
+template <typename Rows>
+void run_in_parallel(int64_t first, int64_t last, const Rows& rows)
+{
+    const int64_t count = last - first;
+    if (count <= 0)
+        return;
+    const int64_t parts = std::min<int64_t>({usable_cores(), 16, count});
+    const auto begin = [&](int64_t part) { return first + count * part / parts; };
+    std::vector<std::exception_ptr> failures(size_t(parts), nullptr);
+    const auto run = [&](int64_t part) {
+        try {
+            rows(begin(part), begin(part + 1));
+        } catch (...) {
+            failures[size_t(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    int64_t part = 1;
+    for (; part < parts; ++part) {
+        try {
+            threads.emplace_back(run, part);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run(0);
+    for (; part < parts; ++part)
+        run(part);
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 } // namespace
 
 std::shared_ptr<image> make_image(int64_t width, int64_t height, uint32_t format)
@@ -194,6 +250,10 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
     if (selection != nullptr && !supported_depth(selection->depth))
         return false;
 
+    // The old images go first: a full-size read would otherwise hold two sets at once.
+    source_image.reset();
+    result_image.reset();
+    mask_image.reset();
     source_image = make_image(w, h, image_format_argb_float);
     result_image = make_image(w, h, image_format_argb_float);
     mask_image = make_image(w, h, image_format_argb_float);
@@ -211,12 +271,14 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
         std::fill(weights.begin(), weights.begin() + w * h, uint8_t(255));
     }
     const float full_weight = weight_depth == 8 ? 255.0f : 32768.0f;
-    for (int64_t y = 0; y < h; ++y)
-        for (int64_t x = 0; x < w; ++x) {
-            const float m = float(sample_at(weights, size_t(y * w + x), weight_depth)) / full_weight;
-            for (int l = 0; l < 4; ++l)
-                lane(*mask_image, x, y, l) = m;
-        }
+    run_in_parallel(0, h, [&](int64_t first, int64_t last) {
+        for (int64_t y = first; y < last; ++y)
+            for (int64_t x = 0; x < w; ++x) {
+                const float m = float(sample_at(weights, size_t(y * w + x), weight_depth)) / full_weight;
+                for (int l = 0; l < 4; ++l)
+                    lane(*mask_image, x, y, l) = m;
+            }
+    });
 
     std::vector<uint8_t> samples(size_t(w * h * 2));
     for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
@@ -246,10 +308,12 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
             fail(globals, ps_error_bad_channel);
             return false;
         }
-        for (int64_t y = 0; y < h; ++y)
-            for (int64_t x = 0; x < w; ++x)
-                lane(*source_image, x, y, which) = sample_to_float(sample_at(samples, size_t(y * w + x), c->depth),
-                                                                   c->depth);
+        run_in_parallel(0, h, [&](int64_t first, int64_t last) {
+            for (int64_t y = first; y < last; ++y)
+                for (int64_t x = 0; x < w; ++x)
+                    lane(*source_image, x, y, which) =
+                        sample_to_float(sample_at(samples, size_t(y * w + x), c->depth), c->depth);
+        });
     }
     return true;
 }
@@ -265,32 +329,44 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
     on_message(framework_message(message_type::render_begin, invalid_id));
     if (source_image && result_image && mask_image && source_image->data != nullptr) {
         const int64_t w = source_image->width, h = source_image->height;
+        const auto render_rows = [&](int64_t first, int64_t last) {
+            for (int64_t y = first; y < last; ++y) {
+                const auto* in_row = reinterpret_cast<const color4f*>(source_image->row(y));
+                const auto* mask_row = reinterpret_cast<const color4f*>(mask_image->row(y));
+                auto* out_row = reinterpret_cast<color4f*>(result_image->row(y));
+                for (int64_t x = 0; x < w; ++x) {
+                    // The pixel made opaque in a register and stored whole: four single-lane stores read back as
+                    // one would stall every pixel.
+                    lanes pixel;
+                    std::memcpy(&pixel, &in_row[x], sizeof pixel);
+                    pixel[0] = 1.0f;
+                    color4f in, out;
+                    std::memcpy(&in, &pixel, sizeof in);
+                    std::memcpy(&out, &pixel, sizeof out);
+                    owner->process_pixel(int(x), int(y), in, out);
+                    const color4f& m = mask_row[x];
+                    out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r,
+                                  in.g + (out.g - in.g) * m.g, in.b + (out.b - in.b) * m.b};
+                }
+            }
+        };
         const int32_t total = int32_t(h / 8);
         int32_t done = 0;
         const auto progress = globals.record != nullptr ? globals.record->progressProc : nullptr;
-        for (int64_t y = 0; y < h; ++y) {
-            const auto* in_row = reinterpret_cast<const color4f*>(source_image->row(y));
-            const auto* mask_row = reinterpret_cast<const color4f*>(mask_image->row(y));
-            auto* out_row = reinterpret_cast<color4f*>(result_image->row(y));
-            for (int64_t x = 0; x < w; ++x) {
-                // The pixel made opaque in a register and stored whole: four single-lane stores read back as
-                // one would stall every pixel.
-                lanes pixel;
-                std::memcpy(&pixel, &in_row[x], sizeof pixel);
-                pixel[0] = 1.0f;
-                color4f in, out;
-                std::memcpy(&in, &pixel, sizeof in);
-                std::memcpy(&out, &pixel, sizeof out);
-                owner->process_pixel(int(x), int(y), in, out);
-                const color4f& m = mask_row[x];
-                out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r, in.g + (out.g - in.g) * m.g,
-                              in.b + (out.b - in.b) * m.b};
-            }
-            if (!preview && y % 8 == 0) {
-                if (progress != nullptr)
-                    progress(done, total);
-                ++done;
-            }
+        // The rows of a batch run on every core; the host hears of them afterwards from this thread, in row order,
+        // as one pass over the rows would tell it.
+        const int64_t batch = preview ? h : progress_batch_rows;
+        for (int64_t first = 0; first < h; first += batch) {
+            const int64_t last = std::min(h, first + batch);
+            run_in_parallel(first, last, render_rows);
+            if (preview)
+                continue;
+            for (int64_t y = first; y < last; ++y)
+                if (y % 8 == 0) {
+                    if (progress != nullptr)
+                        progress(done, total);
+                    ++done;
+                }
         }
     }
     const auto view = owner->get_view();
@@ -338,10 +414,12 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
         }
         // The component's alpha is always 1: transparency goes back as the document had it.
         image& from = which == 0 ? *source_image : *result_image;
-        for (int64_t y = 0; y < height; ++y)
-            for (int64_t x = 0; x < width; ++x)
-                put_sample(samples, size_t(y * width + x), c->depth,
-                           float_to_sample(lane(from, x, y, which), c->depth));
+        run_in_parallel(0, height, [&](int64_t first_row, int64_t last_row) {
+            for (int64_t y = first_row; y < last_row; ++y)
+                for (int64_t x = 0; x < width; ++x)
+                    put_sample(samples, size_t(y * width + x), c->depth,
+                               float_to_sample(lane(from, x, y, which), c->depth));
+        });
         const PixelMemoryDesc desc = memory(samples.data(), width, c->depth);
         if (ports.WritePixelsToBaseLevel(c->writePort, &first.bounds, &desc) != 0) {
             fail(globals, ps_error_host_insufficient);
