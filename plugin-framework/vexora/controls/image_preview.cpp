@@ -1,6 +1,7 @@
 #include "vexora/controls/image_preview.h"
 
 #include "framework/host.h"
+#include "framework/parallel_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,19 +132,23 @@ void image_preview::updateBitmap()
             case PixelFormat::kABGR: at[0] = 0, at[1] = 3, at[2] = 2, at[3] = 1; break;
             case PixelFormat::kBGRA: break;
             }
-            uint8_t* out = access->getAddress();
-            for (int64_t r = 0; r < image.height; ++r, out += access->getBytesPerRow()) {
-                const uint8_t* in = image.row(r);
-                for (int64_t x = 0; x < image.width; ++x) {
-                    uint8_t argb[4];
-                    read_pixel(in, x, image.format, argb);
-                    // The lock hands out premultiplied pixels.
-                    uint8_t* p = out + x * 4;
-                    p[at[0]] = argb[0];
-                    for (int c = 1; c < 4; ++c)
-                        p[at[c]] = premultiplied(argb[c], argb[0]);
+            uint8_t* const top = access->getAddress();
+            const int64_t stride = access->getBytesPerRow();
+            for_rows_in_parallel(0, image.height, [&](int64_t first, int64_t last) {
+                for (int64_t r = first; r < last; ++r) {
+                    const uint8_t* in = image.row(r);
+                    uint8_t* out = top + r * stride;
+                    for (int64_t x = 0; x < image.width; ++x) {
+                        uint8_t argb[4];
+                        read_pixel(in, x, image.format, argb);
+                        // The lock hands out premultiplied pixels.
+                        uint8_t* p = out + x * 4;
+                        p[at[0]] = argb[0];
+                        for (int c = 1; c < 4; ++c)
+                            p[at[c]] = premultiplied(argb[c], argb[0]);
+                    }
                 }
-            }
+            });
         }
         const double fit = fitScale(double(image.width), double(image.height), getViewSize().getWidth(),
                                     getViewSize().getHeight());

@@ -1,16 +1,12 @@
 #include "ps_host_interface.h"
 
+#include "framework/parallel_rows.h"
 #include "framework/view.h"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace ov1 {
@@ -135,52 +131,6 @@ int32_t truncate(float v)
 // thread per core.
 constexpr int64_t progress_batch_rows = 256;
 
-/// The cores this process may run on (a host may have pinned it to a few of the machine's).
-int64_t usable_cores()
-{
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return CPU_COUNT(&allowed);
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-/// Runs `rows(begin, end)` on contiguous parts of [first, last), one per core, and returns when every part is
-/// done. A part whose thread cannot start runs on this one; a part's exception comes back here afterwards.
-template <typename Rows>
-void run_in_parallel(int64_t first, int64_t last, const Rows& rows)
-{
-    const int64_t count = last - first;
-    if (count <= 0)
-        return;
-    const int64_t parts = std::min<int64_t>({usable_cores(), 16, count});
-    const auto begin = [&](int64_t part) { return first + count * part / parts; };
-    std::vector<std::exception_ptr> failures(size_t(parts), nullptr);
-    const auto run = [&](int64_t part) {
-        try {
-            rows(begin(part), begin(part + 1));
-        } catch (...) {
-            failures[size_t(part)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    int64_t part = 1;
-    for (; part < parts; ++part) {
-        try {
-            threads.emplace_back(run, part);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    run(0);
-    for (; part < parts; ++part)
-        run(part);
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-}
-
 } // namespace
 
 std::shared_ptr<image> make_image(int64_t width, int64_t height, uint32_t format)
@@ -271,7 +221,7 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
         std::fill(weights.begin(), weights.begin() + w * h, uint8_t(255));
     }
     const float full_weight = weight_depth == 8 ? 255.0f : 32768.0f;
-    run_in_parallel(0, h, [&](int64_t first, int64_t last) {
+    for_rows_in_parallel(0, h, [&](int64_t first, int64_t last) {
         for (int64_t y = first; y < last; ++y)
             for (int64_t x = 0; x < w; ++x) {
                 const float m = float(sample_at(weights, size_t(y * w + x), weight_depth)) / full_weight;
@@ -308,7 +258,7 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
             fail(globals, ps_error_bad_channel);
             return false;
         }
-        run_in_parallel(0, h, [&](int64_t first, int64_t last) {
+        for_rows_in_parallel(0, h, [&](int64_t first, int64_t last) {
             for (int64_t y = first; y < last; ++y)
                 for (int64_t x = 0; x < w; ++x)
                     lane(*source_image, x, y, which) =
@@ -358,7 +308,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         const int64_t batch = preview ? h : progress_batch_rows;
         for (int64_t first = 0; first < h; first += batch) {
             const int64_t last = std::min(h, first + batch);
-            run_in_parallel(first, last, render_rows);
+            for_rows_in_parallel(first, last, render_rows);
             if (preview)
                 continue;
             for (int64_t y = first; y < last; ++y)
@@ -414,7 +364,7 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
         }
         // The component's alpha is always 1: transparency goes back as the document had it.
         image& from = which == 0 ? *source_image : *result_image;
-        run_in_parallel(0, height, [&](int64_t first_row, int64_t last_row) {
+        for_rows_in_parallel(0, height, [&](int64_t first_row, int64_t last_row) {
             for (int64_t y = first_row; y < last_row; ++y)
                 for (int64_t x = 0; x < width; ++x)
                     put_sample(samples, size_t(y * width + x), c->depth,
