@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -46,6 +47,8 @@ void aex_dialog_turn_after_an_edit(benchmark::State& state)
         state.SkipWithError("the module did not start");
         return;
     }
+    // Hosts run a pixel iteration on every core.
+    host->threads = int(std::max(1u, std::thread::hardware_concurrency()));
     auto target = host->new_instance();
     target->param("Source Color 0").u.color.value = {255, 200, 100, 50};
     target->param("Target Color 0").u.color.value = {255, 220, 90, 40};
