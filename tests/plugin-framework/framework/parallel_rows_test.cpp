@@ -20,7 +20,8 @@ TEST(parallel_rows, every_row_runs_once_whatever_the_range)
                 ++seen[size_t(y)];
         });
         for (int64_t y = 0; y < 1000; ++y)
-            EXPECT_EQ(seen[size_t(y)], y >= r.first && y < r.last ? 1 : 0) << r.first << ".." << r.last << " row " << y;
+            EXPECT_EQ(seen[size_t(y)], y >= r.first && y < r.last ? 1 : 0)
+                << r.first << ".." << r.last << " row " << y;
     }
 }
 
