@@ -219,8 +219,14 @@ void COVScrollView::setPickPosition(const CPoint& p)
 void COVScrollView::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     if (pickMode && pickContext) {
+        // Only the 5 × 5 pixels the magnifier samples are drawn into the picking copy: a whole redraw of a large
+        // preview there would double the cost of every move.
+        const CCoord px = std::trunc(pickPosition.x), py = std::trunc(pickPosition.y);
+        CRect sampled(px - 2, py - 2, px + 3, py + 3);
+        sampled.bound(updateRect);
         pickContext->beginDraw();
-        CScrollView::drawRect(pickContext.get(), updateRect);
+        if (!sampled.isEmpty())
+            CScrollView::drawRect(pickContext.get(), sampled);
         pickContext->endDraw();
     }
     CScrollView::drawRect(context, updateRect);
