@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace ov1 {
@@ -93,6 +94,34 @@ bool document_size(const ReadChannelDesc& first, int64_t& width, int64_t& height
     return width > 0 && height > 0;
 }
 
+/// What the call's document offers to read or write: the ports, its target channels and their size.
+struct target_channels {
+    const PSChannelPortsSuite3& ports;
+    const ReadChannelDesc& first;
+    int64_t width = 0, height = 0;
+};
+
+/// None when the call has no document, no ports or bounds that make no picture.
+std::optional<target_channels> target_of(const filter_globals& globals)
+{
+    const ReadImageDocumentDesc* document = globals.document;
+    if (document == nullptr || document->targetCompositeChannels == nullptr || globals.channel_ports == nullptr)
+        return std::nullopt;
+    target_channels target{*globals.channel_ports, *document->targetCompositeChannels};
+    if (!document_size(target.first, target.width, target.height))
+        return std::nullopt;
+    return target;
+}
+
+/// Every target channel is one the conversions know.
+bool depths_supported(const ReadChannelDesc& first)
+{
+    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next)
+        if (!supported_depth(c->depth))
+            return false;
+    return true;
+}
+
 // Reads `port` resampled onto w × h samples of `depth` (a 2w × 2h read averaged in 2 × 2 blocks when `halve`).
 SPErr read_scaled(const PSChannelPortsSuite3& ports, PIChannelPort port, const VRect& source, int64_t w, int64_t h,
                   int32_t depth, bool halve, std::vector<uint8_t>& out)
@@ -177,14 +206,10 @@ uint32_t float_to_sample(float value, int32_t depth)
 
 bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
 {
-    const ReadImageDocumentDesc* document = globals.document;
-    if (document == nullptr || document->targetCompositeChannels == nullptr || globals.channel_ports == nullptr)
+    const std::optional<target_channels> target = target_of(globals);
+    if (!target)
         return false;
-    const PSChannelPortsSuite3& ports = *globals.channel_ports;
-    const ReadChannelDesc& first = *document->targetCompositeChannels;
-    int64_t width = 0, height = 0;
-    if (!document_size(first, width, height))
-        return false;
+    const auto& [ports, first, width, height] = *target;
     if (width * height > max_image_pixels) {
         fail(globals, ps_error_out_of_memory);
         return false;
@@ -193,10 +218,9 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
     const int64_t w = size.width, h = size.height;
     const bool scaled = w != width || h != height;
     // Every channel must be one the conversions know before anything is read.
-    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next)
-        if (!supported_depth(c->depth))
-            return false;
-    const ReadChannelDesc* selection = document->selection;
+    if (!depths_supported(first))
+        return false;
+    const ReadChannelDesc* selection = globals.document->selection;
     if (selection != nullptr && !supported_depth(selection->depth))
         return false;
 
@@ -329,21 +353,16 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
 
 bool ps_host_interface::write_pixels(filter_globals& globals)
 {
-    const ReadImageDocumentDesc* document = globals.document;
-    if (document == nullptr || document->targetCompositeChannels == nullptr || globals.channel_ports == nullptr)
+    const std::optional<target_channels> target = target_of(globals);
+    if (!target)
         return false;
-    const PSChannelPortsSuite3& ports = *globals.channel_ports;
-    const ReadChannelDesc& first = *document->targetCompositeChannels;
-    int64_t width = 0, height = 0;
-    if (!document_size(first, width, height))
-        return false;
+    const auto& [ports, first, width, height] = *target;
     // Only a full-size read of this document can be written back.
     if (!result_image || !source_image || result_image->data == nullptr || result_image->width != width ||
         result_image->height != height)
         return false;
-    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next)
-        if (!supported_depth(c->depth))
-            return false;
+    if (!depths_supported(first))
+        return false;
     std::vector<uint8_t> samples(size_t(width * height * 2));
     for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
         if (stopped(globals))
