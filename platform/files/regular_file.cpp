@@ -1,0 +1,174 @@
+#include "files/regular_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace regular_file {
+
+std::string status::message() const
+{
+    switch (what) {
+    case problem::none:
+        return "ok";
+    case problem::cannot_open:
+        return std::string("cannot be opened: ") + std::strerror(system_error);
+    case problem::not_regular:
+        return "not a regular file";
+    case problem::too_large:
+        return "larger than " + std::to_string(limit) + " bytes";
+    case problem::io_failed:
+        return std::string("cannot be read or written: ") + std::strerror(system_error);
+    }
+    return "unknown problem";
+}
+
+namespace {
+
+status failed(problem what, int system_error = 0)
+{
+    status result;
+    result.what = what;
+    result.system_error = system_error;
+    return result;
+}
+
+bool write_all(int fd, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, bytes, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put == 0)
+            errno = EIO;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+} // namespace
+
+int open_for_reading(const std::string& path, std::uint64_t max_bytes, status& result, links how)
+{
+    result = status{};
+    result.limit = max_bytes;
+    // O_NONBLOCK: opening a FIFO without a writer, or some devices, would otherwise wait for ever.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (how == links::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        // O_NOFOLLOW on a link gives ELOOP: the link is what was refused, not the open.
+        result = failed(how == links::refuse && errno == ELOOP ? problem::not_regular : problem::cannot_open, errno);
+        result.limit = max_bytes;
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        result = failed(problem::cannot_open, errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        result = failed(problem::not_regular);
+    } else if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+        result = failed(problem::too_large);
+        result.size = static_cast<std::uint64_t>(info.st_size);
+    } else {
+        result.size = static_cast<std::uint64_t>(info.st_size);
+        // Reads of a regular file never block anyway; callers that hand the descriptor on get the usual mode.
+        const int mode = fcntl(fd, F_GETFL);
+        if (mode != -1)
+            fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
+        return fd;
+    }
+    result.limit = max_bytes;
+    ::close(fd);
+    return -1;
+}
+
+std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes, status* result, links how)
+{
+    status local;
+    status& outcome = result ? *result : local;
+    const int fd = open_for_reading(path, max_bytes, outcome, how);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(outcome.size));
+    size_t have = 0;
+    while (true) {
+        // One byte more than the limit allows tells a file that grew while it was read.
+        // Files whose size fstat does not know (those of /proc) grow the buffer as they are read.
+        if (have == bytes.size()) {
+            const std::uint64_t grown = have + std::max<size_t>(have, 4096);
+            bytes.resize(static_cast<size_t>(std::min(grown, max_bytes) + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            outcome = failed(problem::io_failed, error);
+            outcome.limit = max_bytes;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        have += static_cast<size_t>(got);
+        if (have > max_bytes)
+            break;
+    }
+    ::close(fd);
+    if (have > max_bytes) {
+        outcome = failed(problem::too_large);
+        outcome.limit = max_bytes;
+        outcome.size = have;
+        return std::nullopt;
+    }
+    bytes.resize(have);
+    outcome.size = have;
+    return bytes;
+}
+
+status replace(const std::string& path, std::string_view bytes)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return failed(problem::cannot_open, EISDIR);
+
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    const int out = mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0)
+        return failed(problem::cannot_open, errno);
+    // mkostemp makes the file 0600; a replaced file is readable as any new file would be.
+    const mode_t umask_bits = umask(0);
+    umask(umask_bits);
+    int error = 0;
+    if (!write_all(out, bytes.data(), bytes.size()) || fchmod(out, 0666 & ~umask_bits) != 0 || fsync(out) != 0)
+        error = errno;
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return failed(problem::io_failed, error);
+    }
+    // The rename itself must reach the disk for the new file to be there after a crash.
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        fsync(directory);
+        ::close(directory);
+    }
+    status done;
+    done.size = bytes.size();
+    return done;
+}
+
+} // namespace regular_file

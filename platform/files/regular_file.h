@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Files that outside data names (a setting, a preset, the registry store, a project, a LUT or a picture) are opened
+// here, so that a FIFO or a device never holds the caller and a huge file is refused before it is read; files a
+// user keeps are replaced whole, never cut short. Free of Qt and position-independent: the program, the plug-ins,
+// the installer and the simulated hosts all use it.
+namespace regular_file {
+
+/// Why a file was not opened, read or replaced.
+enum class problem {
+    none,
+    cannot_open, ///< open failed; `system_error` says why
+    not_regular, ///< a folder, FIFO, device or socket (or a link, where links are refused)
+    too_large,   ///< more bytes than the caller allows
+    io_failed,   ///< a read, write, sync or rename failed; `system_error` says why
+};
+
+/// The outcome of a call: `ok()` or what went wrong, with a message for the user.
+struct status {
+    problem what = problem::none;
+    int system_error = 0;   ///< errno of the failed call (cannot_open, io_failed)
+    std::uint64_t size = 0; ///< the file's size when it was opened
+    std::uint64_t limit = 0;
+
+    bool ok() const { return what == problem::none; }
+    /// One line in English, e.g. "not a regular file" or "larger than 1048576 bytes".
+    std::string message() const;
+};
+
+/// Whether a link standing at the path is followed (a user's own link to a picture) or refused (store files).
+enum class links { follow, refuse };
+
+/// Opens an existing file for reading without blocking in open, and keeps it only when fstat says it is a regular
+/// file of at most `max_bytes`. Returns the descriptor (close-on-exec, back in blocking mode; the caller closes it)
+/// with `result.size` set, or -1 with `result` saying why. Any thread.
+int open_for_reading(const std::string& path, std::uint64_t max_bytes, status& result, links how = links::follow);
+
+/// Reads a whole regular file of at most `max_bytes` (opened as open_for_reading does; a file that grows past the
+/// limit while it is read is refused too). Nothing when it cannot; `result`, when given, says why.
+std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes, status* result = nullptr,
+                                links how = links::follow);
+
+/// Replaces the file at `path` with `bytes`: a new file in the same folder is written, synced and renamed over it,
+/// so a failure (a full disk included) leaves the old file whole, and a link standing at `path` is replaced, never
+/// written through. The new file gets mode 0666 less the umask. Any thread.
+status replace(const std::string& path, std::string_view bytes);
+
+} // namespace regular_file
