@@ -11,7 +11,6 @@
 #include "picture_file.h"
 #include "plugin_preset.h"
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -131,19 +130,19 @@ void register_state(ps_host::simulated_host& host, const std::vector<uint8_t>& s
 // The document the options ask for; none (the reason printed) when the picture cannot be taken.
 std::optional<ps_host::document> make_document(const options& o)
 {
-    if (!o.image) {
-        ps_host::document d = test_document(o.depth, o.alpha, o.selection);
-        select_left_half(d);
-        return d;
+    std::optional<ps_host::document> d;
+    if (o.image) {
+        host_files::picture p;
+        std::string error;
+        if (!host_files::read_picture(*o.image, p, error)) {
+            std::cout << "image: " << error << "\n";
+            return std::nullopt;
+        }
+        d = document_of(p, o.selection);
+    } else {
+        d = test_document(o.depth, o.alpha, o.selection);
     }
-    host_files::picture p;
-    std::string error;
-    if (!host_files::read_picture(*o.image, p, error)) {
-        std::cout << "image: " << error << "\n";
-        return std::nullopt;
-    }
-    ps_host::document d = document_of(p, o.selection);
-    select_left_half(d);
+    select_left_half(*d);
     return d;
 }
 
@@ -206,8 +205,8 @@ int run(const std::string& module, const options& o)
         const bool same = *host.doc == result;
         std::cout << "played back what Finish recorded: " << e << ", the same pixels: " << (same ? "yes" : "no")
                   << "\n";
-        // Actions keep colours at 8 bits: only the built-in look, which changes no colour, must come back bit for
-        // bit; a look of the user's own may differ by a step.
+        // Actions keep colours at 8 bits: only the built-in look, which sets no colour, must come back bit for bit;
+        // a look of the user's own may come back a step off.
         ok = e == 0 && (same || o.dialog || o.preset);
     }
     ok = balanced(host) && ok;
