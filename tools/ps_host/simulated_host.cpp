@@ -975,7 +975,8 @@ int16_t simulated_host::call(int16_t selector)
     if (entry == nullptr)
         throw std::logic_error("no module loaded");
     current = this;
-    // The host starts every call from success; About leaves it so, the other selectors set it.
+    // About starts from success, as hosts set it, and the module leaves it so unless About fails; every other
+    // selector must set it.
     int16_t result = selector == filterSelectorAbout ? 0 : 0x7BAD;
     if (selector == filterSelectorAbout) {
         platform.hwnd = main_window;
