@@ -29,8 +29,10 @@ double parse_number(const std::string& text, double fallback)
         const char c = *it;
         if (c == 'e' || c == 'E') {
             const double read = grouped ? grouped_value : whole + fraction;
-            // Far beyond what a double can scale by; the clamp only keeps the conversion defined.
-            exponent = int(std::clamp(std::trunc(negative ? -read : read), -100000.0, 100000.0));
+            // Far beyond what a double can scale by; the clamp only keeps the conversion defined. Hundreds of
+            // digits after the point give inf / inf: NaN, which no clamp removes and no int can hold.
+            const double limited = std::clamp(std::trunc(negative ? -read : read), -100000.0, 100000.0);
+            exponent = std::isnan(limited) ? 0 : int(limited);
             has_exponent = true;
             whole = fraction = grouped_value = 0;
             weight = grouped_weight = 1;
@@ -47,10 +49,13 @@ double parse_number(const std::string& text, double fallback)
                 grouped = true;
             }
         } else if (c >= '0' && c <= '9') {
+            // Once a weight has overflowed to inf, a zero digit must add nothing (0 · inf would be NaN).
             const int d = c - '0';
-            whole += d * weight;
+            if (d != 0) {
+                whole += d * weight;
+                grouped_value += d * grouped_weight;
+            }
             weight *= 10;
-            grouped_value += d * grouped_weight;
             grouped_weight *= 10;
             any_digit = true;
         }

@@ -324,7 +324,7 @@ TEST(lut_3dl, numbers_beyond_float_range_are_limited)
 TEST(lut_3dl, parse_number_reads_right_to_left)
 {
     struct number_case {
-        const char* text;
+        std::string text;
         double expected;
     } cases[] = {
         {"0,5", 0.5},        {"1.234,5", 1234.5},  {"1,234.5", 1234.5}, {"1.234.567", 1234567},
@@ -332,6 +332,13 @@ TEST(lut_3dl, parse_number_reads_right_to_left)
         {"+12", 12},         {"1023", 1023},       {"abc", 7},          {"", 7},
         {"..", 0},           {"e", 0},             {"1e", 1},           {"12.", 12},
         {".5", 0.5},         {"-0,25e1", -2.5},    {"3 4", 34},         {"1e99999999999", INFINITY},
+        // Digits far past a double's range: the weight of the leading ones is inf, and zeros there add nothing
+        // (0 · inf would be NaN, and a NaN exponent would be converted to int).
+        {"1e" + std::string(400, '0'), 1},
+        {"1e-" + std::string(400, '0') + "5", 1e-5},
+        {"2e3" + std::string(400, '0'), INFINITY},
+        {"2e0." + std::string(400, '1'), 2},
+        {std::string(400, '0') + "1", 1},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ov::parse_number(c.text, 7), c.expected) << '"' << c.text << '"';
