@@ -4,6 +4,8 @@
 #include "ov/lut3d.h"
 #include "ov/split.h"
 
+#include "files/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 namespace ov {
 
@@ -129,14 +132,36 @@ bool is_header_line(const std::string& line)
     return !((c >= '0' && c <= '9') || c == '+' || c == '-');
 }
 
+// The program's own LUTs are resources; any other file was named by outside data: a FIFO must not hold the reader
+// and a device must not feed it for ever, so it is opened only as a regular file of bounded size.
+void open_3dl(QFile& device, const QString& file)
+{
+    auto refuse = [&](const std::string& why) {
+        throw exception(std::string(error_prefix) + "Cannot open " + file.toStdString() + why + ".");
+    };
+    if (file.startsWith(QLatin1Char(':'))) {
+        if (!device.open(QIODevice::ReadOnly))
+            refuse("");
+        return;
+    }
+    regular_file::status why;
+    const std::string path = QFile::encodeName(file).toStdString();
+    const int descriptor = regular_file::open_for_reading(path, max_3dl_file_bytes, why);
+    if (descriptor < 0)
+        refuse(": " + why.message());
+    if (!device.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        refuse("");
+    }
+}
+
 } // namespace
 
 void read_3dl(lut_float& table, const QString& file)
 {
     table.title.clear();
     QFile device(file);
-    if (!device.open(QIODevice::ReadOnly))
-        throw exception(std::string(error_prefix) + "Cannot open " + file.toStdString() + ".");
+    open_3dl(device, file);
     line_reader lines(device, file);
 
     double min = 0, max = 1023;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -291,12 +292,30 @@ TEST(lut_3dl, malformed_files_throw_and_leave_the_lut_unchanged)
         EXPECT_EQ(lut.lattice, identity().lattice) << c.what;
     }
 
-    // A missing file is an error too, not a silently black LUT.
-    ov::lut3d lut = identity();
-    vexora_test::capture_stream err(std::cerr);
-    EXPECT_THROW(lut.load_3dl(QString::fromStdString(dir + "/none.3dl")), ov::exception);
-    EXPECT_EQ(lut.lattice, identity().lattice);
-    EXPECT_NE(err.text().find("none.3dl"), std::string::npos);
+    // A missing file is an error too, not a silently black LUT; so is what is no regular file of bounded size: a
+    // FIFO would hold the reader for ever, /dev/zero or a sparse file of 2 GiB would be read for minutes.
+    ASSERT_EQ(mkfifo((dir + "/fifo.3dl").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.3dl").c_str()), 0);
+    write_bytes(dir + "/huge.3dl", "0 1023\n");
+    ASSERT_EQ(truncate((dir + "/huge.3dl").c_str(), off_t(2) << 30), 0);
+    const std::pair<const char*, std::string> unreadable[] = {
+        {"none.3dl", "cannot be opened: No such file or directory"},
+        {"fifo.3dl", "not a regular file"},
+        {"zero.3dl", "not a regular file"},
+        {"huge.3dl", "larger than 1073741824 bytes"},
+    };
+    for (const auto& [name, why] : unreadable) {
+        ov::lut3d lut = identity();
+        vexora_test::capture_stream err(std::cerr);
+        try {
+            lut.load_3dl(QString::fromStdString(dir + "/" + name));
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const ov::exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "ERROR while loading 3DL LUT: Cannot open " + dir + "/" + name + ": " + why + ".");
+        }
+        EXPECT_EQ(lut.lattice, identity().lattice) << name;
+    }
 }
 
 // Numbers past float range, and those that parse to NaN (0 × 10^400), are limited before any conversion:
