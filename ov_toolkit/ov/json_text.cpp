@@ -212,7 +212,8 @@ uint64_t container_end(std::string_view text, uint64_t pos, char open, char clos
 // Where reading goes on after a container whose end was found at `end`. A child can be found to end later than
 // its parent (the two searches may take a quote for an opening and a closing one): going back to the parent's end
 // would have every enclosing level read the same text again, which grows exponentially with the nesting. Never
-// going back, every value takes at least one character and the work stays linear in the text.
+// going back, every value takes at least one character, and a character is passed by the end searches of at most
+// the max_depth containers open around it: the work stays linear in the text.
 uint64_t past(uint64_t end, uint64_t pos)
 {
     return std::max(end + 1, pos);
