@@ -95,8 +95,10 @@ scoped_file_size_limit::scoped_file_size_limit(std::uint64_t bytes)
     previous_limit = limit.rlim_cur;
     previous_handler = std::signal(SIGXFSZ, SIG_IGN);
     limit.rlim_cur = rlim_t(bytes);
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::signal(SIGXFSZ, previous_handler);
         throw std::runtime_error("the file size limit cannot be set");
+    }
 }
 
 scoped_file_size_limit::~scoped_file_size_limit()
