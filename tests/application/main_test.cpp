@@ -336,8 +336,9 @@ TEST(vexora_program, a_screen_profile_that_does_not_serve_leaves_the_colours_unm
             << (r.setting != nullptr ? std::string("[General]\nmonitor_profile_path=") + r.setting + "\n" : "");
         std::string log;
         run_and_check(x, [](QRgb c) { return c; }, &log);
-        if (r.logged != nullptr)
+        if (r.logged != nullptr) {
             EXPECT_NE(log.find(r.logged), std::string::npos) << log.substr(0, 2000);
+        }
     }
 }
 
