@@ -24,8 +24,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -473,23 +475,49 @@ void wait_for_exiftool(const vexora_test::xvfb_display& x, program& vexora)
 } // namespace
 
 // A logout's SIGTERM ends the program as its close box does: the window writes the session's settings (the image
-// it showed becomes the last image) and the ExifTool bridge stops its process.
+// it showed becomes the last image) and the ExifTool bridge stops its process; a modal dialog in front (with an
+// event loop of its own) is closed first.
 TEST(vexora_program, a_termination_signal_ends_it_as_its_close_box_does)
 {
-    vexora_test::xvfb_display x(1920, 1080);
-    ASSERT_TRUE(x.ok());
-    const QString settings_file = write_settings();
-    program vexora(x.name());
-    ASSERT_NO_FATAL_FAILURE(wait_for_exiftool(x, vexora));
+    struct row {
+        const char* name;
+        const char* keys; // pressed before the signal; nullptr for none
+    } rows[] = {
+        {"the window alone", nullptr},
+        {"the open dialog in front", "ctrl+o"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        const QString settings_file = write_settings();
+        program vexora(x.name());
+        ASSERT_NO_FATAL_FAILURE(wait_for_exiftool(x, vexora));
+        if (r.keys != nullptr) {
+            vexora_test::scoped_env display("DISPLAY", x.name());
+            const auto visible = [] {
+                std::istringstream ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "Vexora"}));
+                return std::set<std::string>(std::istream_iterator<std::string>(ids), {});
+            };
+            const std::set<std::string> before = visible();
+            press_keys(window_id_named("Vexora"), r.keys);
+            bool dialog_shown = false;
+            for (int i = 0; i < 120 && !dialog_shown; ++i, QThread::msleep(250))
+                for (const std::string& id : visible())
+                    dialog_shown = dialog_shown || before.count(id) == 0;
+            ASSERT_TRUE(dialog_shown) << "no dialog in front of the window";
+        }
 
-    ASSERT_EQ(::kill(vexora.pid(), SIGTERM), 0);
-    ASSERT_TRUE(vexora.process.waitForFinished(60000));
-    EXPECT_EQ(vexora.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(vexora.process.exitCode(), 0);
-    EXPECT_EQ(vexora.mark.survivors(), "");
-    EXPECT_EQ(QSettings(settings_file, QSettings::IniFormat).value("settings_file_last_image").toString().toStdString(),
-              sample_path());
-    EXPECT_NE(vexora.written().find("Worker shutdown: Ok"), std::string::npos) << vexora.written();
+        ASSERT_EQ(::kill(vexora.pid(), SIGTERM), 0);
+        ASSERT_TRUE(vexora.process.waitForFinished(60000));
+        EXPECT_EQ(vexora.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vexora.process.exitCode(), 0);
+        EXPECT_EQ(vexora.mark.survivors(), "");
+        EXPECT_EQ(
+            QSettings(settings_file, QSettings::IniFormat).value("settings_file_last_image").toString().toStdString(),
+            sample_path());
+        EXPECT_NE(vexora.written().find("Worker shutdown: Ok"), std::string::npos) << vexora.written();
+    }
 }
 
 // Killed outright, the program stops nothing itself; its ExifTool process ends with it all the same.
