@@ -79,4 +79,18 @@ private:
     std::streambuf* previous;
 };
 
+/// A full disk, played for one scope: files this process writes may not grow beyond `bytes` (a write past it fails
+/// with EFBIG instead of raising SIGXFSZ). Needs no privileges.
+class file_size_limit {
+public:
+    explicit file_size_limit(unsigned long long bytes);
+    ~file_size_limit();
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    unsigned long long previous_soft_limit;
+    void (*previous_handler)(int);
+};
+
 } // namespace vexora_test
