@@ -9,11 +9,15 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QThread>
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <xcb/xcb.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -332,9 +336,56 @@ TEST(vexora_program, a_screen_profile_that_does_not_serve_leaves_the_colours_unm
             << (r.setting != nullptr ? std::string("[General]\nmonitor_profile_path=") + r.setting + "\n" : "");
         std::string log;
         run_and_check(x, [](QRgb c) { return c; }, &log);
-        if (r.logged != nullptr)
+        if (r.logged != nullptr) {
             EXPECT_NE(log.find(r.logged), std::string::npos) << log.substr(0, 2000);
+        }
     }
+}
+
+// Settings read at start that name what cannot be read neither hold the start nor fill the memory: a screen profile
+// setting naming a FIFO, a link to /dev/zero or a sparse file of 4 GiB, and a legacy preset value whose JSON would
+// take the reader exponential time if it ever went back. The window shows the sample, colours unmapped.
+TEST(vexora_program, settings_naming_what_cannot_be_read_do_not_hold_the_start)
+{
+    const std::string dir = vexora_test::make_temp_dir("hostile");
+    const std::string fifo = dir + "/screen.icc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir + "/zero.icc";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const std::string huge = dir + "/huge.icc";
+    std::ofstream(huge).flush();
+    ASSERT_EQ(truncate(huge.c_str(), off_t(4) << 30), 0);
+    std::string presets = "1";
+    for (int i = 0; i < 40; ++i)
+        presets = "[x\"abc[\"]\"\\\"\",1,111," + presets + "]";
+
+    struct row {
+        std::string profile, logged;
+    } rows[] = {
+        {fifo, "not a regular file"},
+        {zero, "not a regular file"},
+        {huge, "larger than 16777216 bytes"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.profile);
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        const QString config = QString::fromStdString(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane");
+        QDir().mkpath(config);
+        QFile::remove(config + "/Vexora.conf");
+        {
+            QSettings settings(config + "/Vexora.conf", QSettings::IniFormat);
+            settings.setValue("monitor_profile_path", QString::fromStdString(r.profile));
+            settings.setValue("lut_cone_presets", QString::fromStdString("[" + presets + "]"));
+        }
+        std::string log;
+        run_and_check(x, [](QRgb c) { return c; }, &log);
+        EXPECT_NE(log.find("Screen profile \"" + r.logged + "\""), std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find("cmsOpenProfileFromFile failed"), std::string::npos) << log.substr(0, 2000);
+        // The legacy value was read (it holds no object, so it is kept).
+        EXPECT_NE(log.find("Presets that could not be read are kept in the setting"), std::string::npos);
+    }
+    QFile::remove(QString::fromStdString(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane/Vexora.conf"));
 }
 
 namespace {

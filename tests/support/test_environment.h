@@ -2,6 +2,7 @@
 
 // What every test process has, Qt or not: a private temporary root with its own HOME, XDG folders and registry
 // root, fresh folders below it, and a way to run a program without a shell.
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -49,6 +50,20 @@ private:
     std::optional<std::string> previous;
 };
 
+/// Lets this process write files of at most `bytes` bytes for one scope: a full disk, without privileges. A write
+/// past the limit fails with EFBIG (SIGXFSZ is ignored meanwhile).
+class scoped_file_size_limit {
+public:
+    explicit scoped_file_size_limit(std::uint64_t bytes);
+    ~scoped_file_size_limit();
+    scoped_file_size_limit(const scoped_file_size_limit&) = delete;
+    scoped_file_size_limit& operator=(const scoped_file_size_limit&) = delete;
+
+private:
+    std::uint64_t previous_limit;
+    void (*previous_handler)(int);
+};
+
 /// Puts a stand-in `xdg-open` first on PATH for one scope. It records each call's arguments, each ended by a zero
 /// byte after a line with their count, in the file `calls()` names.
 class fake_xdg_open {
@@ -77,20 +92,6 @@ private:
     std::ostream& stream;
     std::ostringstream buffer;
     std::streambuf* previous;
-};
-
-/// A full disk, played for one scope: files this process writes may not grow beyond `bytes` (a write past it fails
-/// with EFBIG instead of raising SIGXFSZ). Needs no privileges.
-class file_size_limit {
-public:
-    explicit file_size_limit(unsigned long long bytes);
-    ~file_size_limit();
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-
-private:
-    unsigned long long previous_soft_limit;
-    void (*previous_handler)(int);
 };
 
 } // namespace vexora_test

@@ -146,11 +146,10 @@ TEST_F(regular_file_test, a_write_that_fails_part_way_leaves_the_old_file_whole)
     const std::string old_bytes(145 * 1024, 'o');
     ASSERT_TRUE(regular_file::replace(path, old_bytes).ok());
 
-    regular_file::status result;
-    {
-        vexora_test::file_size_limit full_disk(8 * 1024);
-        result = regular_file::replace(path, std::string(150 * 1024, 'n'));
-    }
+    const regular_file::status result = [&] {
+        const vexora_test::scoped_file_size_limit full(8 * 1024);
+        return regular_file::replace(path, std::string(150 * 1024, 'n'));
+    }();
 
     EXPECT_EQ(result.what, problem::io_failed);
     EXPECT_EQ(result.system_error, EFBIG);

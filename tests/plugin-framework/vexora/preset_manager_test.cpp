@@ -289,7 +289,7 @@ TEST_F(presets, a_write_that_fails_partway_leaves_the_old_preset_whole)
     e.typed<ov1::cparameter_continuous_v1>("Global Contrast").set(12, true);
 
     {
-        vexora_test::file_size_limit full_disk(8 * 1024);
+        const vexora_test::scoped_file_size_limit full(8 * 1024);
         EXPECT_EQ(presets.preset_write("look", true), 1);
     }
     EXPECT_EQ(read_file(folder + "/look.json"), old_text);
