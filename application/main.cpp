@@ -13,6 +13,11 @@
 
 int main(int argc, char** argv)
 {
+    // The program draws with Qt's raster engine only; unless told otherwise, the X platform would load an OpenGL
+    // driver at the first window (on many machines a software one, with a whole compiler), which takes longer
+    // than building the window.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("orvane.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexora"));
