@@ -15,7 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <time.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -206,18 +209,38 @@ void start_all_cores_beside_one(benchmark::State& state, int32_t depth)
             CPU_SET(cpu, &one);
             break;
         }
-    const auto played = [&host] { return host.call(filterSelectorStart) == 0; };
+    // The processor time of each Start, all threads together: on a busy machine the wall-clock ratio shows what
+    // share of the cores the process got, this one what the threads cost (the cache-line sharing showed here).
+    std::vector<double> cpu_all, cpu_one;
+    const auto cpu_seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const auto played = [&](std::vector<double>& cpu) {
+        const double before = cpu_seconds();
+        const bool done = host.call(filterSelectorStart) == 0;
+        cpu.push_back(cpu_seconds() - before);
+        return done;
+    };
+    const auto on_all_cores = [&] { return played(cpu_all); };
     const auto on_one_core = [&] {
         // Threads started from here inherit this thread's cores.
         sched_setaffinity(0, sizeof one, &one);
-        const bool done = played();
+        const bool done = played(cpu_one);
         sched_setaffinity(0, sizeof all, &all);
         return done;
     };
-    vexora_bench::beside_peer(state, played, on_one_core, "one_core", "Start failed", [&] {
+    vexora_bench::beside_peer(state, on_all_cores, on_one_core, "one_core", "Start failed", [&] {
         host.doc = document(depth);
         host.set_scripting(look());
     });
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["cpu_ms"] = median(cpu_all) * 1e3;
+    state.counters["one_core_cpu_ms"] = median(cpu_one) * 1e3;
 }
 
 // One turn of the editor dialog after an edit, the document previewed at 1400 × 933: the click reaches the
