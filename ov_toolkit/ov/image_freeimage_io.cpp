@@ -1,3 +1,4 @@
+#include "ov/exr_header_guard.h"
 #include "ov/icc_profile.h"
 #include "ov/image_freeimage.h"
 #include "ov/out_of_memory.h"
@@ -210,6 +211,11 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
     }
     clear();
+    if (format == FIF_EXR && !exr_headers_within(bytes)) {
+        FreeImage_CloseMemory(stream);
+        std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
+        return;
+    }
     int flags = 0;
     if (format == FIF_JPEG)
         flags = JPEG_ACCURATE;
