@@ -59,12 +59,17 @@ run_one() {
   mkdir -p "$corpus" "$findings" "$scratch" "$build/logs" "$seeds/$h"
   local inputs=("$corpus" "$seeds/$h")
   if [ -d "$root/fuzz/corpus/$h" ]; then inputs+=("$root/fuzz/corpus/$h"); fi
+  # Texts the JSON readers take get its tokens; the plain JSON, preset and .3dl readers stay on short inputs,
+  # which their large seeds (a whole plug-in preset, a 17-edge lattice) would otherwise slow to a crawl.
+  local options=()
+  case $h in json | preset_document | lut_document | plugin_preset) options+=(-dict="$root/fuzz/json.dict") ;; esac
+  case $h in json | preset_document | lut_3dl) options+=(-max_len=8192) ;; esac
   # One worker that goes on after a finding, so a run reports all it met; new inputs go to the first folder.
   TMPDIR=$scratch OMP_WAIT_POLICY=PASSIVE QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/${h}_fuzzer" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -close_fd_mask=3 \
-    -artifact_prefix="$findings/" "${inputs[@]}" >"$build/logs/$h.log" 2>&1 || true
+    -artifact_prefix="$findings/" "${options[@]}" "${inputs[@]}" >"$build/logs/$h.log" 2>&1 || true
   rm -rf "$scratch"
   local executions
   executions=$(grep -o '^#[0-9]*' "$build/logs/$h.log" | tail -n 1 | tr -d '#')

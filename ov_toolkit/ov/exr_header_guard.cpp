@@ -1,5 +1,6 @@
 #include "ov/exr_header_guard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +42,52 @@ bool exr_headers_within(const QByteArray& bytes)
         }
     } while (multi_part && at < size && data[at] != 0);
     return !multi_part || at < size;
+}
+
+namespace {
+
+// Enough for every name, number and list entry OpenEXR reads itself, without touching the whole of a huge
+// value a damaged header claims.
+constexpr size_t zeroed_past_end = 64 * 1024;
+
+unsigned DLL_CALLCONV read_zero_tail(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto& stream = *static_cast<zero_tail_stream*>(handle);
+    if (size == 0)
+        return 0;
+    const size_t wanted = size_t(size) * count;
+    const size_t there = std::min(wanted, stream.size - std::min(stream.at, stream.size));
+    std::memcpy(buffer, stream.data + stream.at, there);
+    std::memset(static_cast<uint8_t*>(buffer) + there, 0, std::min(wanted - there, zeroed_past_end));
+    stream.at += there;
+    return unsigned(there / size);
+}
+
+unsigned DLL_CALLCONV write_nothing(void*, unsigned, unsigned, fi_handle)
+{
+    return 0;
+}
+
+int DLL_CALLCONV seek_zero_tail(fi_handle handle, long offset, int origin)
+{
+    auto& stream = *static_cast<zero_tail_stream*>(handle);
+    const long base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? long(stream.at) : long(stream.size);
+    if (offset < -base)
+        return -1;
+    stream.at = size_t(base + offset);
+    return 0;
+}
+
+long DLL_CALLCONV tell_zero_tail(fi_handle handle)
+{
+    return long(static_cast<zero_tail_stream*>(handle)->at);
+}
+
+} // namespace
+
+FreeImageIO zero_tail_io()
+{
+    return FreeImageIO{read_zero_tail, write_nothing, seek_zero_tail, tell_zero_tail};
 }
 
 } // namespace ov

@@ -211,11 +211,22 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
     }
     clear();
-    if (format == FIF_EXR && !exr_headers_within(bytes)) {
-        FreeImage_CloseMemory(stream);
-        std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
-        return;
+    if (format == FIF_EXR) {
+        if (!exr_headers_within(bytes)) {
+            FreeImage_CloseMemory(stream);
+            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
+            return;
+        }
     }
+    // OpenEXR reads the data through a stream whose reads past the end give zeros, which end every header.
+    zero_tail_stream exr_stream{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    FreeImageIO exr_io = zero_tail_io();
+    auto load_from_memory = [&](FREE_IMAGE_FORMAT decoder, int load_flags) {
+        if (format != FIF_EXR)
+            return FreeImage_LoadFromMemory(decoder, stream, load_flags);
+        exr_stream.at = 0;
+        return FreeImage_LoadFromHandle(decoder, &exr_io, &exr_stream, load_flags);
+    };
     int flags = 0;
     if (format == FIF_JPEG)
         flags = JPEG_ACCURATE;
@@ -230,7 +241,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     // A header may claim a size far beyond the file (a few hundred bytes can ask for gigabytes): the size is
     // read first, and what cannot be held is refused before any pixel is allocated.
     if (decoder != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(decoder)) {
-        FIBITMAP* header = FreeImage_LoadFromMemory(decoder, stream, flags | FIF_LOAD_NOPIXELS);
+        FIBITMAP* header = load_from_memory(decoder, flags | FIF_LOAD_NOPIXELS);
         // The RAW loader opens the data the same way for its header: what failed there fails again, and
         // its message is not repeated.
         if (header == nullptr && decoder == raw_loader_format()) {
@@ -255,7 +266,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         FreeImage_SeekMemory(stream, 0, SEEK_SET);
     }
 
-    bitmap = FreeImage_LoadFromMemory(decoder, stream, flags);
+    bitmap = load_from_memory(decoder, flags);
     FreeImage_CloseMemory(stream);
     // The file's bytes go before the picture is widened: the decoded picture and its successor are the
     // most this load holds at once.

@@ -122,3 +122,37 @@ TEST(exr_header_guard, a_picture_whose_header_runs_past_its_end_is_not_loaded)
     EXPECT_EQ(cut.bitmap, nullptr);
     EXPECT_EQ(err.text(), "Can't load Image. FreeImage cannot decode this EXR file.\n");
 }
+
+// A channel list shorter than its stated length passes the header check, yet leads OpenEXR on through the
+// attributes behind it and past the end of the data, where only zeros end its header.
+TEST(exr_header_guard, a_header_read_past_the_end_meets_zeros)
+{
+    QByteArray file = written_exr();
+    ASSERT_TRUE(file.mid(8).startsWith(QByteArray("channels\0chlist\0", 16)));
+    file[8 + 16] = char(file[8 + 16] - 2);
+    file.truncate(header_end(file));
+    ASSERT_TRUE(ov::exr_headers_within(file));
+    ov::image_freeimage image;
+    image.loadFromData(file, {});
+    EXPECT_EQ(image.bitmap, nullptr);
+}
+
+TEST(exr_header_guard, reads_past_the_end_give_zeros)
+{
+    const QByteArray bytes("abcdef");
+    ov::zero_tail_stream stream{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    FreeImageIO io = ov::zero_tail_io();
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(io.read_proc(buffer, 2, 2, &stream), 2u);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    EXPECT_EQ(io.read_proc(buffer, 4, 1, &stream), 0u) << "only two bytes were left: no whole item";
+    EXPECT_EQ(std::string(buffer, 4), std::string("ef\0\0", 4));
+    EXPECT_EQ(io.tell_proc(&stream), 6);
+    EXPECT_EQ(io.read_proc(buffer, 1, 8, &stream), 0u);
+    EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));
+    EXPECT_EQ(io.seek_proc(&stream, -3, SEEK_END), 0);
+    EXPECT_EQ(io.read_proc(buffer, 1, 1, &stream), 1u);
+    EXPECT_EQ(buffer[0], 'd');
+    EXPECT_NE(io.seek_proc(&stream, -5, SEEK_CUR), 0) << "before the start";
+}
