@@ -211,12 +211,10 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
     }
     clear();
-    if (format == FIF_EXR) {
-        if (!exr_headers_within(bytes)) {
-            FreeImage_CloseMemory(stream);
-            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
-            return;
-        }
+    if (format == FIF_EXR && !exr_headers_within(bytes)) {
+        FreeImage_CloseMemory(stream);
+        std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
+        return;
     }
     // OpenEXR reads the data through a stream whose reads past the end give zeros, which end every header.
     zero_tail_stream exr_stream{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
