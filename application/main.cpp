@@ -5,6 +5,7 @@
 #include "ov/message_box.h"
 #include "ov/named_registry.h"
 #include "ov/proxy_style.h"
+#include "ov/termination_signals.h"
 
 #include <QIcon>
 
@@ -44,5 +45,14 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(true);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    // A logout, Ctrl+C or a hang-up ends the program as its close box does: dialogs go first (a modal one runs
+    // a loop of its own), the window writes its settings as it goes, and leaving the event loop stops the
+    // ExifTool bridge. Should a dialog refuse, the window is closed anyway and every loop left.
+    ov::on_termination_signals([&app](int) {
+        QApplication::closeAllWindows();
+        if (app.main_window != nullptr && app.main_window->isVisible())
+            app.main_window->close();
+        QCoreApplication::quit();
+    });
     return QApplication::exec();
 }

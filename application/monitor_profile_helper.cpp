@@ -2,6 +2,7 @@
 
 #include "ov/icc_profile.h"
 
+#include "files/regular_file.h"
 #include "screen_profile/x11_screen_profile.h"
 
 #include <QCryptographicHash>
@@ -80,7 +81,14 @@ cmsHPROFILE monitor_profile_helper::get_profile(QWidget* widget, bool* changed)
             *changed = true;
     }
     qDebug() << "Screen profile is" << path;
-    cmsHPROFILE profile = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r");
+    // The path may come from a setting: a FIFO there would hold the start for ever and /dev/zero would be read
+    // until memory ran out, so the file is read here, bounded as the X server's profile is, and opened from memory.
+    regular_file::status why;
+    const std::optional<std::string> bytes =
+        regular_file::read(QFile::encodeName(path).toStdString(), platform::max_screen_profile_bytes, &why);
+    cmsHPROFILE profile = bytes ? cmsOpenProfileFromMem(bytes->data(), cmsUInt32Number(bytes->size())) : nullptr;
+    if (!bytes)
+        qDebug() << "Screen profile" << QString::fromStdString(why.message());
     if (profile == nullptr)
         qDebug() << "cmsOpenProfileFromFile failed";
     return profile;

@@ -38,8 +38,9 @@ public:
                                     QObject* parent = nullptr);
 
     /// A newly opened profile of the widget's screen, or null when the screen has none or its file does not
-    /// open. `changed`, when given, becomes true when the profile path differs from the remembered one, and
-    /// for a screen without profile tells whether one was known before.
+    /// open (a file that is not a regular one, or holds more than 16 MiB, is not read). `changed`, when given,
+    /// becomes true when the profile path differs from the remembered one, and for a screen without profile tells
+    /// whether one was known before.
     cmsHPROFILE get_profile(QWidget* widget, bool* changed);
     cmsHPROFILE get_profile(QWidget* widget);
 

@@ -1,10 +1,12 @@
 #include "preset_store.h"
 
+#include "files/regular_file.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 
 #include <cctype>
@@ -18,6 +20,11 @@ const char* const suffix = ".vxpr";
 std::string text_form(const ov::json::value& value)
 {
     return value.to_json(true, 0, "%f");
+}
+
+std::string local_path(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -66,34 +73,30 @@ ov::json::value preset_store::read(const QString& name) const
         return object.contains(name.toStdString()) ? object[name.toStdString()] : ov::json::value();
     }
     const QString path = path_of(name);
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        qWarning() << "Can't open known preset" << name << "->" << path << "Exists:" << QFileInfo::exists(path);
+    regular_file::status why;
+    const std::optional<std::string> text = regular_file::read(local_path(path), max_file_bytes, &why);
+    if (!text) {
+        qWarning() << "Can't open known preset" << name << "->" << path << "Exists:" << QFileInfo::exists(path)
+                   << QString::fromStdString(why.message());
         return {};
     }
-    return ov::json::parse(file.readAll().toStdString());
+    return ov::json::parse(*text);
 }
 
-bool preset_store::write_file(const QString& path, const ov::json::value& document) const
+bool preset_store::write_file(const QString& path, const std::string& text) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Could not open" << path << "for writing!";
-        return false;
-    }
-    const std::string text = text_form(document);
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        qWarning() << "Could not write" << path << file.errorString();
-        return false;
-    }
-    return true;
+    const regular_file::status written = regular_file::replace(local_path(path), text);
+    if (written.what == regular_file::problem::cannot_open)
+        qWarning() << "Could not open" << path << "for writing!" << QString::fromStdString(written.message());
+    else if (!written.ok())
+        qWarning() << "Could not write" << path << QString::fromStdString(written.message());
+    return written.ok();
 }
 
 bool preset_store::store(const QString& name, const ov::json::value& document)
 {
     if (uses_files())
-        return write_file(path_of(name), document);
+        return write_file(path_of(name), text_form(document));
     // Member names are written as they are: one that would not read back would make the whole value unreadable.
     const std::string key = name.toStdString();
     const ov::json::value probe = ov::json::make_object(key, 0);
@@ -179,11 +182,23 @@ preset_store::migration preset_store::prepare()
         return result;
     bool whole = true;
     const ov::json::value object = legacy_object(&whole);
+    // Names that are equal once the removed characters are gone ("a/b" and "ab"), or a name held twice, get a file
+    // each: the first keeps the name (it is the one the legacy store showed), later ones are numbered. The numbers
+    // follow the legacy order, so a migration repeated after a failure writes the same files again.
+    QSet<QString> taken;
     for (const ov::json::member& m : object.as_object()) {
         ++result.total;
         const QString name = QString::fromStdString(m.first);
         qInfo() << "Migrating preset" << name;
-        if (write_file(folder + "/" + file_name_of(name) + suffix, m.second))
+        const QString base = file_name_of(name);
+        QString file = base;
+        for (int n = 2; taken.contains(file); ++n)
+            file = base + QString(" (%1)").arg(n);
+        taken.insert(file);
+        // A preset counts as moved only when its file reads back as written.
+        const QString path = folder + "/" + file + suffix;
+        const std::string text = text_form(m.second);
+        if (write_file(path, text) && regular_file::read(local_path(path), max_file_bytes) == text)
             ++result.written;
     }
     if (result.failed())

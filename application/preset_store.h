@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class QSettings;
 
 /// The named presets behind the preset box: one UTF-8 file "<name>.vxpr" per preset in the preset folder, or,
@@ -19,10 +21,12 @@ public:
     /// The file store is in use.
     bool uses_files() const;
     bool exists(const QString& name) const;
-    /// The stored document; null when there is none or it cannot be read (a warning says which).
+    /// The stored document; null when there is none or it cannot be read (a warning says which): a file that
+    /// is not a regular one (a FIFO, a device) or holds more than `max_file_bytes` is not read.
     ov::json::value read(const QString& name) const;
     /// Writes or replaces a preset; false when it was not stored (the file could not be written, or a legacy
-    /// name that would not read back: one holding a double quote or a backslash).
+    /// name that would not read back: one holding a double quote or a backslash). A file is replaced whole (a
+    /// failure leaves the old one as it was) and a link standing in its place is replaced, not written through.
     bool store(const QString& name, const ov::json::value& document);
     /// Deletes the preset (in the legacy store every member of that name); false when a file stays.
     bool remove(const QString& name);
@@ -36,19 +40,25 @@ public:
         int written = 0;
         bool failed() const { return written != total; }
     };
-    /// Creates the folder, then, while the legacy store is in use, writes every legacy preset as a file. When
-    /// all were written (or there was nothing to move) the file store is used from then on and the legacy value
-    /// is removed, unless its text does not read back whole: then it stays (with a warning), so nothing is lost.
+    /// Creates the folder, then, while the legacy store is in use, writes every legacy preset as a file. Names
+    /// whose files would be the same (equal once the eight characters are removed, or held twice) get a file
+    /// each: the first the plain name, the next ones "<name> (2)", "<name> (3)" and so on. When every file was
+    /// written and reads back as written (or there was nothing to move) the file store is used from then on and
+    /// the legacy value is removed, unless its text does not read back whole: then it stays (with a warning), so
+    /// nothing is lost.
     migration prepare();
 
     /// The eight characters a file name may not hold, taken out.
     static QString file_name_of(const QString& name);
 
+    /// The largest preset file read: tens of thousands of points, far more than a look holds.
+    static constexpr std::uint64_t max_file_bytes = 16u << 20;
+
     const QString folder;
 
 private:
     QString path_of(const QString& name) const;
-    bool write_file(const QString& path, const ov::json::value& document) const;
+    bool write_file(const QString& path, const std::string& text) const;
     ov::json::value legacy_object(bool* whole = nullptr) const;
     void write_legacy(const ov::json::value& object);
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The project's two set-up commands:
-#   bash tools/vexora.sh run    install what is missing, build (Release) and start Vexora on the bundled sample
-#   bash tools/vexora.sh test   install what is missing, build with AddressSanitizer + UBSan and run every test
+# The project's set-up commands:
+#   bash tools/vexora.sh run      install what is missing, build Vexora (Release) and start it on the bundled sample
+#   bash tools/vexora.sh test     install what is missing, build with AddressSanitizer + UBSan and run every test
+#   bash tools/vexora.sh plugins  install what is missing, build the plug-ins, the simulated hosts and
+#                                 effect_setup into the same Release tree as run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-  run|test) ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  run|test|plugins) ;;
+  *) echo "usage: $0 run|test|plugins" >&2; exit 2 ;;
 esac
 
 bash tools/install-deps.sh
@@ -21,6 +23,18 @@ if [ "$mode" = test ]; then
   exit 0
 fi
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$jobs"
+# run and plugins share one Release tree and build only the targets asked for (and what they depend on), so
+# neither waits for the tests or the benchmarks.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXORA_TESTS=OFF -DVEXORA_BENCH=OFF
+
+if [ "$mode" = plugins ]; then
+  targets=(vexora_aex vexora_8bf ae_host ps_host effect_setup)
+  cmake --build build/release -j "$jobs" --target "${targets[@]}"
+  echo "Built:"
+  find build/release -type f \( -name Vexora.aex -o -name Vexora.8bf -o -name ae_host -o -name ps_host \
+    -o -name effect_setup \) -print | sort
+  exit 0
+fi
+
+cmake --build build/release -j "$jobs" --target Vexora
 exec build/release/application/Vexora "$PWD/resources/samples/sample.jpg"

@@ -1,10 +1,14 @@
 #include "ov/exiftool_worker.h"
 
+#include "process/child_process.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace ov {
 
@@ -12,6 +16,21 @@ namespace {
 
 constexpr int max_write_attempts = 11;
 constexpr int start_wait_ms = 2000;
+
+// ExifTool's persistent mode keeps polling its argument stream after end of input, so a closed pipe never ends
+// it: the child asks for a signal when its owner goes. The kernel ties that signal to the thread that forks,
+// and the process is only ever started on the worker's thread (or, in tests, the thread that made the
+// worker), which ends only after shutdown() has stopped it; its end, or the whole program's, ends ExifTool.
+class owned_process : public QProcess {
+public:
+    explicit owned_process(QObject* parent) : QProcess(parent), owner(getpid()) {}
+
+protected:
+    void setupChildProcess() override { child_process::bind_to_owner(owner); }
+
+private:
+    const pid_t owner; // taken before any fork, so the child can tell that its owner has already gone
+};
 
 } // namespace
 
@@ -106,7 +125,7 @@ void exiftool_worker_init()
             Qt::DirectConnection);
 }
 
-exiftool_worker::exiftool_worker() : process(new QProcess(this))
+exiftool_worker::exiftool_worker() : process(new owned_process(this))
 {
     // Standard error stays a channel of its own, so ExifTool's warnings never mix into a reply.
     process->setReadChannel(QProcess::StandardOutput);

@@ -43,7 +43,9 @@ QStringList exiftool_arguments();
 void exiftool_worker_init();
 
 /// Owns the ExifTool process and passes commands to it one at a time. Created on the GUI thread, then used
-/// only on the worker thread (or, in tests, only on the thread that made it).
+/// only on the worker thread (or, in tests, only on the thread that made it). The process receives SIGTERM
+/// when the thread that started it ends, the program's end included however it comes, and inherits no
+/// descriptor but its standard channels.
 class exiftool_worker : public QObject {
     Q_OBJECT
 

@@ -119,10 +119,11 @@ extern const escape_entry escape_table[8];
 constexpr int max_depth = 256;
 
 /// Reads one value from text. Never fails: malformed text gives nulls, short or empty containers; text whose
-/// arrays and objects nest deeper than `max_depth` gives a null value and one line on std::cerr.
+/// arrays and objects nest deeper than `max_depth` gives a null value and one line on std::cerr. The work is
+/// linear in the text's length, whatever it holds.
 value parse(std::string text);
 
-// The reading steps, on text without whitespace outside quotes. Each reads at `pos` and advances it.
+// The reading steps, on text without whitespace outside quotes. Each reads at `pos` and advances it, never back.
 value read_value(std::string_view text, uint64_t& pos);
 value read_object(std::string_view text, uint64_t& pos, uint64_t end);
 value read_object(std::string_view text, uint64_t& pos);

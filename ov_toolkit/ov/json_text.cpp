@@ -2,6 +2,7 @@
 
 #include "ov/misc.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -208,6 +209,16 @@ uint64_t container_end(std::string_view text, uint64_t pos, char open, char clos
     return text.size();
 }
 
+// Where reading goes on after a container whose end was found at `end`. A child can be found to end later than
+// its parent (the two searches may take a quote for an opening and a closing one): going back to the parent's end
+// would have every enclosing level read the same text again, which grows exponentially with the nesting. Never
+// going back, every value takes at least one character, and a character is passed by the end searches of at most
+// the max_depth containers open around it: the work stays linear in the text.
+uint64_t past(uint64_t end, uint64_t pos)
+{
+    return std::max(end + 1, pos);
+}
+
 bool is_trim(char c)
 {
     return c == ' ' || c == '\n' || c == '\r';
@@ -368,7 +379,7 @@ value read_array(std::string_view text, uint64_t& pos, uint64_t end)
         list.push_back(read_value(text, pos));
         b = pos;
     }
-    pos = end + 1;
+    pos = past(end, pos);
     return result;
 }
 
@@ -384,7 +395,7 @@ value read_object(std::string_view text, uint64_t& pos, uint64_t end)
     if (end == 0 && !text.empty())
         end = text.size() - 1;
     if (at(text, pos) != '{' && at(text, end) != '}') {
-        pos = end + 1;
+        pos = past(end, pos);
         return result;
     }
     uint64_t i = pos + 1;
@@ -408,7 +419,7 @@ value read_object(std::string_view text, uint64_t& pos, uint64_t end)
         list.emplace_back(std::move(name), std::move(v));
         i = pos + 1;
     }
-    pos = end + 1;
+    pos = past(end, pos);
     return result;
 }
 

@@ -19,4 +19,15 @@ void lut3d::build_cells()
     });
 }
 
+// A line break in a title, a program or an author name would start a line of its own, which readers take for
+// another header line or for data.
+QString lut_header_text(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control)
+            kept += c;
+    return kept;
+}
+
 } // namespace ov

@@ -48,8 +48,9 @@ public:
     /// Reads a .3dl file of any edge length and resamples it to this lattice (trilinear when the edge is not
     /// 17). Throws ov::exception when the file cannot be opened or is malformed; the LUT is then unchanged.
     void load_3dl(const QString& file);
-    /// Writes the lattice as a 10-bit .3dl text with "\r\n" line ends. Program, author and title are UTF-8;
-    /// an empty title becomes the file's base name. False when the file cannot be opened or written whole.
+    /// Writes the lattice as a 10-bit .3dl text with "\r\n" line ends. Program, author and title are UTF-8 and
+    /// lose their control characters; an empty title becomes the file's base name. False when the file cannot be
+    /// opened or written whole.
     bool write_3dl(const QString& file, const std::string& program, const std::string& author, std::string title) const;
     /// Renders the 4096 × 4096 filter image of all 2²⁴ 8-bit colours through the lattice and saves it (format
     /// from the suffix). When the image cannot be allocated the out-of-memory box has been shown and nothing
@@ -59,5 +60,8 @@ public:
     std::vector<pixel_argb16> lattice;
     std::vector<cell> cells;
 };
+
+/// `text` without its control characters (line breaks included), for a line of a LUT file's header. Any thread.
+QString lut_header_text(const QString& text);
 
 } // namespace ov

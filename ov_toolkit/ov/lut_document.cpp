@@ -5,6 +5,8 @@
 #include "ov/lut_filter_image.h"
 #include "ov/timer.h"
 
+#include "files/regular_file.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -66,11 +68,12 @@ bool save_as_ovlut(const lut_float& table, const QString& file, const QString& n
 
 void load_ovlut(lut_float& table, const QString& file)
 {
-    QFile device(file);
-    if (!device.open(QIODevice::ReadOnly))
+    // Named by outside data: a FIFO or a device is not waited for, nor read without end.
+    const std::optional<std::string> bytes =
+        regular_file::read(QFile::encodeName(file).toStdString(), max_ovlut_file_bytes);
+    if (!bytes)
         return;
-    const QByteArray bytes = device.readAll();
-    const json::value document = json::parse(std::string(bytes.constData(), size_t(bytes.size())));
+    const json::value document = json::parse(*bytes);
     if (document.type() != json::kind::object)
         return;
 

@@ -33,6 +33,9 @@ void ignore_warning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
+// The most one byte of deflate data can give: a 258-byte match coded in two bits.
+constexpr uint64_t max_deflate_expansion = 1032;
+
 uint32_t big_endian_32(const unsigned char* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -59,6 +62,13 @@ void decode(png_structp png, png_infop info, uint32_t desired, decode_state& sta
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (uint64_t(w) * h > decode_pixel_limit) {
         state.status = decode_too_large;
+        return;
+    }
+    // The pixels come out of the deflate stream in the bytes still to come, which expands at most 1032-fold: a
+    // short file claiming a large picture is cut short, and nothing is allocated for pixels it cannot hold.
+    const auto* in = static_cast<const source*>(png_get_io_ptr(png));
+    if (uint64_t(png_get_rowbytes(png, info)) * h > uint64_t(in->size - in->position) * max_deflate_expansion) {
+        state.status = decode_failed;
         return;
     }
     uint32_t in_file = (colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;

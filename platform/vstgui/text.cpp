@@ -316,7 +316,7 @@ int32 CTextEdit::onKeyDown(VstKeyCode& key)
     case VKEY_SPACE:
         if (command)
             return -1;
-        buffer.insert(caret, " ");
+        buffer.insert(caret, 1, ' ');
         ++caret;
         break;
     default: {

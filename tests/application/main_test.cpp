@@ -2,6 +2,7 @@
 // window on a 1920 × 1080 Xvfb screen, looked at through screenshots.
 #include "ov/image_freeimage.h"
 
+#include "support/child_processes.h"
 #include "support/test_support.h"
 #include "support/xvfb_display.h"
 
@@ -9,21 +10,28 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QThread>
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,10 +61,13 @@ std::string sample_path()
     return vexora_test::source_dir() + "/resources/samples/sample.jpg";
 }
 
-// The running program, ended when the object goes; what it writes goes to a file.
+// The running program; what it writes goes to a file. Its environment carries a mark that every process it
+// starts inherits. When the object goes the program is ended as a logout ends it (SIGTERM), and nothing it
+// started may be left running.
 struct program {
     QProcess process;
     QString log = QString::fromStdString(vexora_test::make_temp_dir("log")) + "/vexora.log";
+    vexora_test::process_mark mark;
 
     explicit program(const std::string& display)
     {
@@ -64,6 +75,7 @@ struct program {
         env.insert("DISPLAY", QString::fromStdString(display));
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert(vexora_test::process_mark::variable, QString::fromStdString(mark.value()));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(log);
@@ -72,11 +84,24 @@ struct program {
     }
     ~program()
     {
-        process.terminate();
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(10000);
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(60000)) {
+                ADD_FAILURE() << "Vexora did not end on SIGTERM";
+                process.kill();
+                process.waitForFinished(10000);
+            }
         }
+        EXPECT_EQ(mark.survivors(), "") << "left running by Vexora";
+    }
+
+    pid_t pid() const { return pid_t(process.processId()); }
+
+    std::string written() const
+    {
+        QFile file(log);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toStdString();
     }
 };
 
@@ -233,11 +258,8 @@ void run_and_check(const vexora_test::xvfb_display& x, const expectation& expect
     }
     EXPECT_EQ(failures, "");
     EXPECT_EQ(vexora.process.state(), QProcess::Running);
-    if (log != nullptr) {
-        QFile written(vexora.log);
-        written.open(QIODevice::ReadOnly);
-        *log = written.readAll().toStdString();
-    }
+    if (log != nullptr)
+        *log = vexora.written();
 }
 
 void set_root_property(const std::string& display, const std::string& name, const QByteArray& bytes)
@@ -332,9 +354,56 @@ TEST(vexora_program, a_screen_profile_that_does_not_serve_leaves_the_colours_unm
             << (r.setting != nullptr ? std::string("[General]\nmonitor_profile_path=") + r.setting + "\n" : "");
         std::string log;
         run_and_check(x, [](QRgb c) { return c; }, &log);
-        if (r.logged != nullptr)
+        if (r.logged != nullptr) {
             EXPECT_NE(log.find(r.logged), std::string::npos) << log.substr(0, 2000);
+        }
     }
+}
+
+// Settings read at start that name what cannot be read neither hold the start nor fill the memory: a screen profile
+// setting naming a FIFO, a link to /dev/zero or a sparse file of 4 GiB, and a legacy preset value whose JSON would
+// take the reader exponential time if it ever went back. The window shows the sample, colours unmapped.
+TEST(vexora_program, settings_naming_what_cannot_be_read_do_not_hold_the_start)
+{
+    const std::string dir = vexora_test::make_temp_dir("hostile");
+    const std::string fifo = dir + "/screen.icc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir + "/zero.icc";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const std::string huge = dir + "/huge.icc";
+    std::ofstream(huge).flush();
+    ASSERT_EQ(truncate(huge.c_str(), off_t(4) << 30), 0);
+    std::string presets = "1";
+    for (int i = 0; i < 40; ++i)
+        presets = "[x\"abc[\"]\"\\\"\",1,111," + presets + "]";
+
+    struct row {
+        std::string profile, logged;
+    } rows[] = {
+        {fifo, "not a regular file"},
+        {zero, "not a regular file"},
+        {huge, "larger than 16777216 bytes"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.profile);
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        const QString config = QString::fromStdString(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane");
+        QDir().mkpath(config);
+        QFile::remove(config + "/Vexora.conf");
+        {
+            QSettings settings(config + "/Vexora.conf", QSettings::IniFormat);
+            settings.setValue("monitor_profile_path", QString::fromStdString(r.profile));
+            settings.setValue("lut_cone_presets", QString::fromStdString("[" + presets + "]"));
+        }
+        std::string log;
+        run_and_check(x, [](QRgb c) { return c; }, &log);
+        EXPECT_NE(log.find("Screen profile \"" + r.logged + "\""), std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find("cmsOpenProfileFromFile failed"), std::string::npos) << log.substr(0, 2000);
+        // The legacy value was read (it holds no object, so it is kept).
+        EXPECT_NE(log.find("Presets that could not be read are kept in the setting"), std::string::npos);
+    }
+    QFile::remove(QString::fromStdString(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane/Vexora.conf"));
 }
 
 namespace {
@@ -416,4 +485,100 @@ TEST(vexora_program, log_window_paste_and_copy_through_the_x_server)
     }
     ASSERT_EQ(copied.size(), picture.size());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
+}
+
+namespace {
+
+// Settings that name another last image and ask for no reopen; the file they are in.
+QString write_settings()
+{
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
+    QDir().mkpath(QString::fromStdString(folder));
+    std::ofstream(folder + "/Vexora.conf") << "[General]\nsettings_reopen=false\n"
+                                              "settings_file_last_image=/nowhere/earlier.jpg\n";
+    return QString::fromStdString(folder + "/Vexora.conf");
+}
+
+// Waits for the program's window and its ExifTool process (started to read the sample's tags), which must
+// carry the program's mark, so that the check for survivors would see it.
+void wait_for_exiftool(const vexora_test::xvfb_display& x, program& vexora)
+{
+    vexora_test::scoped_env display("DISPLAY", x.name());
+    ASSERT_TRUE(vexora.process.waitForStarted(30000));
+    ASSERT_TRUE(wait_for_window(x.name(), vexora.process).has_value()) << "no window of Vexora";
+    std::vector<vexora_test::process_entry> exiftool;
+    for (int i = 0; i < 240 && exiftool.empty(); ++i) {
+        for (const vexora_test::process_entry& child : vexora_test::children_of(vexora.pid()))
+            if (child.command_line.find("exiftool -stay_open") != std::string::npos)
+                exiftool.push_back(child);
+        if (exiftool.empty())
+            QThread::msleep(250);
+    }
+    ASSERT_EQ(exiftool.size(), 1u) << "ExifTool processes of Vexora:\n" << vexora_test::describe(exiftool);
+    const std::vector<vexora_test::process_entry> marked = vexora.mark.carriers();
+    ASSERT_TRUE(std::any_of(marked.begin(), marked.end(),
+                            [&](const vexora_test::process_entry& p) { return p.pid == exiftool[0].pid; }))
+        << vexora_test::describe(marked);
+}
+
+} // namespace
+
+// A logout's SIGTERM ends the program as its close box does: the window writes the session's settings (the image
+// it showed becomes the last image) and the ExifTool bridge stops its process; a modal dialog in front (with an
+// event loop of its own) is closed first.
+TEST(vexora_program, a_termination_signal_ends_it_as_its_close_box_does)
+{
+    struct row {
+        const char* name;
+        const char* keys; // pressed before the signal; nullptr for none
+    } rows[] = {
+        {"the window alone", nullptr},
+        {"the open dialog in front", "ctrl+o"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        const QString settings_file = write_settings();
+        program vexora(x.name());
+        ASSERT_NO_FATAL_FAILURE(wait_for_exiftool(x, vexora));
+        if (r.keys != nullptr) {
+            vexora_test::scoped_env display("DISPLAY", x.name());
+            const auto visible = [] {
+                std::istringstream ids(run({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "Vexora"}));
+                return std::set<std::string>(std::istream_iterator<std::string>(ids), {});
+            };
+            const std::set<std::string> before = visible();
+            press_keys(window_id_named("Vexora"), r.keys);
+            bool dialog_shown = false;
+            for (int i = 0; i < 120 && !dialog_shown; ++i, QThread::msleep(250))
+                for (const std::string& id : visible())
+                    dialog_shown = dialog_shown || before.count(id) == 0;
+            ASSERT_TRUE(dialog_shown) << "no dialog in front of the window";
+        }
+
+        ASSERT_EQ(::kill(vexora.pid(), SIGTERM), 0);
+        ASSERT_TRUE(vexora.process.waitForFinished(60000));
+        EXPECT_EQ(vexora.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vexora.process.exitCode(), 0);
+        EXPECT_EQ(vexora.mark.survivors(), "");
+        EXPECT_EQ(
+            QSettings(settings_file, QSettings::IniFormat).value("settings_file_last_image").toString().toStdString(),
+            sample_path());
+        EXPECT_NE(vexora.written().find("Worker shutdown: Ok"), std::string::npos) << vexora.written();
+    }
+}
+
+// Killed outright, the program stops nothing itself; its ExifTool process ends with it all the same.
+TEST(vexora_program, killed_outright_it_leaves_no_exiftool_behind)
+{
+    vexora_test::xvfb_display x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    program vexora(x.name());
+    ASSERT_NO_FATAL_FAILURE(wait_for_exiftool(x, vexora));
+
+    ASSERT_EQ(::kill(vexora.pid(), SIGKILL), 0);
+    ASSERT_TRUE(vexora.process.waitForFinished(30000));
+    EXPECT_EQ(vexora.process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(vexora.mark.survivors(), "");
 }

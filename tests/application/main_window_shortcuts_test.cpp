@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileOpenEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +76,61 @@ TEST_F(window_events, shortcuts_in_order_with_their_contexts)
     for (int i = 0; i < shortcuts.size(); ++i) {
         EXPECT_EQ(shortcuts[i]->key(), rows[i].keys) << i;
         EXPECT_EQ(shortcuts[i]->context(), rows[i].context) << i;
+    }
+}
+
+// The help pages name every key a person works with, and only keys the window binds. Undo and Redo are the
+// platform's standard keys: the page names the X11 binding, the window holds the first binding of the platform
+// plugin it runs on.
+TEST_F(window_events, help_pages_name_the_window_s_keys)
+{
+    QList<QKeySequence> bound;
+    for (QObject* child : window->children())
+        if (auto* s = qobject_cast<QShortcut*>(child))
+            bound.push_back(s->key());
+    const auto binds = [&](const QKeySequence& keys) {
+        if (bound.contains(keys))
+            return true;
+        for (const auto standard : {QKeySequence::Undo, QKeySequence::Redo})
+            if (QKeySequence::keyBindings(standard).contains(keys))
+                return true;
+        return false;
+    };
+    // Keys that need no help (clipboard, window closing, leaving full screen) or do nothing (the cone's zoom).
+    const QList<QKeySequence> unlisted = {QKeySequence::Paste, QKeySequence::Copy, QKeySequence(Qt::Key_Plus),
+                                          QKeySequence(Qt::Key_Minus), QKeySequence(QStringLiteral("Alt+F4")),
+                                          QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(Qt::Key_Escape)};
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("de")}) {
+        QFile file(QStringLiteral(":/help_vx/index_%1.html").arg(lang));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << lang.toStdString();
+        const QString page = QString::fromUtf8(file.readAll())
+                                 .replace(QStringLiteral("CtXrl"), QStringLiteral("Ctrl"))
+                                 .replace(QStringLiteral("StXrg"), QStringLiteral("Ctrl"))
+                                 .replace(QStringLiteral("Umschalt"), QStringLiteral("Shift"));
+        QList<QKeySequence> named;
+        // The key table's first column, and keys with a modifier anywhere in the text.
+        QRegularExpressionMatchIterator rows =
+            QRegularExpression(QStringLiteral("<tr><td>([^<]*)</td>")).globalMatch(page);
+        while (rows.hasNext())
+            for (const QString& keys : rows.next().captured(1).split(QStringLiteral(" / ")))
+                named.push_back(QKeySequence(keys));
+        QRegularExpressionMatchIterator inline_keys =
+            QRegularExpression(QStringLiteral("\\b(?:(?:Ctrl|Shift|Alt)\\+)+\\w+")).globalMatch(page);
+        while (inline_keys.hasNext())
+            named.push_back(QKeySequence(inline_keys.next().captured(0)));
+
+        for (const QKeySequence& keys : named)
+            EXPECT_TRUE(binds(keys)) << lang.toStdString() << ": " << keys.toString().toStdString();
+        for (const QKeySequence& keys : bound) {
+            if (unlisted.contains(keys))
+                continue;
+            bool on_page = named.contains(keys);
+            for (const auto standard : {QKeySequence::Undo, QKeySequence::Redo})
+                if (keys == QKeySequence(standard))
+                    for (const QKeySequence& binding : QKeySequence::keyBindings(standard))
+                        on_page = on_page || named.contains(binding);
+            EXPECT_TRUE(on_page) << lang.toStdString() << " lacks " << keys.toString().toStdString();
+        }
     }
 }
 

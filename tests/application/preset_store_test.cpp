@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -238,4 +240,88 @@ TEST_F(preset_store_test, migration_keeps_a_legacy_text_that_does_not_read_back_
         EXPECT_TRUE(store.uses_files());
         EXPECT_FALSE(settings.contains("lut_cone_presets"));
     }
+}
+
+// Files named like presets that are no regular files of a sensible size are not read: reading would hang (a FIFO)
+// or fill the memory (/dev/zero, a sparse file of 4 GiB). Each reads as no document, at once.
+TEST_F(preset_store_test, what_is_not_a_small_regular_file_reads_as_no_document)
+{
+    store.prepare();
+    ASSERT_EQ(mkfifo((folder + "/fifo.vxpr").toLocal8Bit().constData(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", (folder + "/zero.vxpr").toStdString());
+    write_bytes(folder + "/huge.vxpr", "[");
+    std::filesystem::resize_file((folder + "/huge.vxpr").toStdString(), 4ull << 30);
+    write_bytes(folder + "/good.vxpr", golden);
+    for (const char* name : {"fifo", "zero", "huge"})
+        EXPECT_EQ(store.read(name).type(), ov::json::kind::null) << name;
+    EXPECT_EQ(store.read("good"), document(5));
+}
+
+// A full disk, played by a file-size limit: the preset that was there stays whole, nothing is left beside it, and
+// the store says it did not store. A link standing where the file goes is replaced, its target left alone.
+TEST_F(preset_store_test, a_preset_is_replaced_whole_or_not_at_all)
+{
+    store.prepare();
+    ov::json::value large = document(1);
+    for (int i = 0; i < 400; ++i)
+        large.as_array().push_back(document(i).as_array()[1]);
+    ASSERT_TRUE(store.store("look", large));
+    const std::string before = read_bytes(folder + "/look.vxpr");
+    ASSERT_GT(before.size(), 100000u);
+
+    ov::json::value changed = large;
+    changed.as_array().push_back(document(7).as_array()[1]);
+    {
+        const vexora_test::scoped_file_size_limit full(8 * 1024);
+        EXPECT_FALSE(store.store("look", changed));
+    }
+    EXPECT_EQ(read_bytes(folder + "/look.vxpr"), before);
+    EXPECT_EQ(store.read("look"), large);
+    EXPECT_EQ(files(), QStringList{"look.vxpr"});
+
+    const QString elsewhere = dir + "/kept.vxpr";
+    write_bytes(elsewhere, "someone else's");
+    std::filesystem::create_symlink(elsewhere.toStdString(), (folder + "/linked.vxpr").toStdString());
+    ASSERT_TRUE(store.store("linked", document(2)));
+    EXPECT_FALSE(QFileInfo(folder + "/linked.vxpr").isSymLink());
+    EXPECT_EQ(store.read("linked"), document(2));
+    EXPECT_EQ(read_bytes(elsewhere), "someone else's");
+}
+
+// Legacy names whose files would be the same, once the eight characters are gone or because the name is held twice,
+// each get a file: the first the name (the one the legacy store showed), the others numbered in legacy order.
+TEST_F(preset_store_test, migration_gives_names_that_collide_a_file_each)
+{
+    const char* legacy[] = {"a/b", "ab", "x<", "x>", "x", "twice", "twice", "ab (2)"};
+    for (int i = 0; i < int(std::size(legacy)); ++i)
+        ASSERT_TRUE(store.store(legacy[i], document(i)));
+    const preset_store::migration done = store.prepare();
+    EXPECT_EQ(done.total, 8);
+    EXPECT_FALSE(done.failed());
+    EXPECT_TRUE(store.uses_files());
+    EXPECT_FALSE(settings.contains("lut_cone_presets"));
+
+    const std::pair<const char*, int> expected[] = {{"ab", 0},    {"ab (2)", 1},    {"x", 2},         {"x (2)", 3},
+                                                    {"x (3)", 4}, {"twice", 5}, {"twice (2)", 6}, {"ab (2) (2)", 7}};
+    for (const auto& [name, chroma] : expected)
+        EXPECT_EQ(store.read(name), document(chroma)) << name;
+    // In file name order: " (" sorts before ".vxpr".
+    EXPECT_EQ(store.names(),
+              (QStringList{"ab (2) (2)", "ab (2)", "ab", "twice (2)", "twice", "x (2)", "x (3)", "x"}));
+}
+
+// A preset the reader would refuse (larger than it reads) is written but does not count as moved: the legacy value
+// stays, and the program goes on with it.
+TEST_F(preset_store_test, migration_counts_only_presets_that_read_back)
+{
+    ASSERT_TRUE(store.store("small", document(1)));
+    ov::json::value oversized = document(2);
+    oversized.as_array().push_back(ov::json::value(std::string(preset_store::max_file_bytes, 'x')));
+    ASSERT_TRUE(store.store("oversized", oversized));
+    const preset_store::migration done = store.prepare();
+    EXPECT_EQ(done.total, 2);
+    EXPECT_EQ(done.written, 1);
+    EXPECT_FALSE(store.uses_files());
+    EXPECT_EQ(store.names(), (QStringList{"small", "oversized"}));
+    EXPECT_EQ(store.read("oversized"), oversized);
 }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +86,28 @@ scoped_env::~scoped_env()
         setenv(name, previous->c_str(), 1);
     else
         unsetenv(name);
+}
+
+scoped_file_size_limit::scoped_file_size_limit(std::uint64_t bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previous_limit = limit.rlim_cur;
+    previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::signal(SIGXFSZ, previous_handler);
+        throw std::runtime_error("the file size limit cannot be set");
+    }
+}
+
+scoped_file_size_limit::~scoped_file_size_limit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(previous_limit);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous_handler);
 }
 
 fake_xdg_open::fake_xdg_open() : folder(make_temp_dir("xdg-open")), calls_file(folder + "/calls")

@@ -2,6 +2,7 @@
 
 // What every test process has, Qt or not: a private temporary root with its own HOME, XDG folders and registry
 // root, fresh folders below it, and a way to run a program without a shell.
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -47,6 +48,20 @@ public:
 private:
     const char* name;
     std::optional<std::string> previous;
+};
+
+/// Lets this process write files of at most `bytes` bytes for one scope: a full disk, without privileges. A write
+/// past the limit fails with EFBIG (SIGXFSZ is ignored meanwhile).
+class scoped_file_size_limit {
+public:
+    explicit scoped_file_size_limit(std::uint64_t bytes);
+    ~scoped_file_size_limit();
+    scoped_file_size_limit(const scoped_file_size_limit&) = delete;
+    scoped_file_size_limit& operator=(const scoped_file_size_limit&) = delete;
+
+private:
+    std::uint64_t previous_limit;
+    void (*previous_handler)(int);
 };
 
 /// Puts a stand-in `xdg-open` first on PATH for one scope. It records each call's arguments, each ended by a zero

@@ -1,5 +1,6 @@
 #include "simulated_host.h"
 
+#include "files/regular_file.h"
 #include "pipl_reader.h"
 
 #include <dlfcn.h>
@@ -11,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <string_view>
 #include <thread>
 
 // The host program's version as plug-ins read it (they look this record up in the program).
@@ -786,9 +787,8 @@ pipl_info read_pipl(const unsigned char* bytes, size_t size)
     const pipl::property_list list = pipl::read_properties(bytes, size);
     pipl_info info;
     for (const auto& [key, data] : list.properties) {
-        if (key == four_cc("kind") && data.size() >= 4) {
-            const uint32_t code = pipl::le32(data.data());
-            info.kind = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+        if (key == four_cc("kind")) {
+            info.kind = pipl::code_text(data);
         } else if (key == four_cc("name")) {
             info.name = counted(data);
         } else if (key == four_cc("catg")) {
@@ -873,6 +873,14 @@ bool simulated_host::load()
     properties = read_pipl(static_cast<const unsigned char*>(pipl), static_cast<const ElfW(Sym)*>(symbol_entry)->st_size);
     if (!properties.valid) {
         error = "the module's PiPL is damaged";
+        return false;
+    }
+    // Another kind of module has another entry point: called as an effect, it would crash the host.
+    if (properties.kind != effect_kind) {
+        wrong_kind = true;
+        const bool filter = properties.kind == "8BFM";
+        error = path + " is " + (filter ? "a filter module ('8BFM')" : "a module of kind '" + properties.kind + "'") +
+                ", not an effect module ('" + effect_kind + "')" + (filter ? ": run it with ps_host" : "");
         return false;
     }
     entry = reinterpret_cast<PF_EntryPointFunc>(dlsym(module, properties.entry_point.c_str()));
@@ -1034,36 +1042,78 @@ void simulated_host::dispose_handle(PF_Handle handle)
     handles.erase(block);
 }
 
-bool simulated_host::save_project(const std::string& file, const std::vector<std::vector<uint8_t>>& blocks)
+bool simulated_host::save_project(const std::string& file, const std::vector<std::vector<uint8_t>>& blocks,
+                                  std::string* error)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << "ae_host project 1\n" << blocks.size() << "\n";
+    std::string bytes = "ae_host project 1\n" + std::to_string(blocks.size()) + "\n";
     for (const auto& block : blocks) {
-        out << block.size() << "\n";
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
-        out << "\n";
+        bytes += std::to_string(block.size()) + "\n";
+        bytes.append(reinterpret_cast<const char*>(block.data()), block.size());
+        bytes += "\n";
     }
-    out.close();
-    return bool(out);
+    const regular_file::status written = regular_file::replace(file, bytes);
+    if (!written.ok() && error != nullptr)
+        *error = written.message();
+    return written.ok();
 }
 
-bool simulated_host::load_project(const std::string& file, std::vector<std::vector<uint8_t>>& blocks)
+namespace {
+
+// A decimal number and its line feed at the start of `rest`, taken off it.
+bool take_number(std::string_view& rest, size_t& number)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string header;
-    size_t count = 0;
-    if (!std::getline(in, header) || header != "ae_host project 1" || !(in >> count) || count > 1 << 20)
+    const size_t end = rest.find('\n');
+    if (end == 0 || end == std::string_view::npos || end > 19)
         return false;
-    blocks.clear();
+    number = 0;
+    for (const char c : rest.substr(0, end)) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + size_t(c - '0');
+    }
+    rest.remove_prefix(end + 1);
+    return true;
+}
+
+} // namespace
+
+bool simulated_host::load_project(const std::string& file, std::vector<std::vector<uint8_t>>& blocks,
+                                  std::string* error)
+{
+    const auto fail = [&](const std::string& why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    regular_file::status status;
+    const std::optional<std::string> bytes = regular_file::read(file, largest_project, &status);
+    if (!bytes)
+        return fail(status.message());
+    std::string_view rest(*bytes);
+    constexpr std::string_view header = "ae_host project 1\n";
+    size_t count = 0;
+    if (rest.substr(0, header.size()) != header)
+        return fail("not an ae_host project");
+    rest.remove_prefix(header.size());
+    if (!take_number(rest, count))
+        return fail("no block count");
+    std::vector<std::vector<uint8_t>> read;
+    // Every length is checked against the bytes the file really has before a block is made.
     for (size_t i = 0; i < count; ++i) {
         size_t size = 0;
-        if (!(in >> size) || size > (size_t(1) << 30) || in.get() != '\n')
-            return false;
-        std::vector<uint8_t> block(size);
-        if (!in.read(reinterpret_cast<char*>(block.data()), std::streamsize(size)) || in.get() != '\n')
-            return false;
-        blocks.push_back(std::move(block));
+        const std::string block = "block " + std::to_string(i + 1) + " of " + std::to_string(count);
+        if (!take_number(rest, size))
+            return fail(block + " has no size");
+        if (size >= rest.size())
+            return fail(block + " claims more bytes than the file has");
+        if (rest[size] != '\n')
+            return fail(block + " does not end where its size says");
+        read.emplace_back(rest.begin(), rest.begin() + std::ptrdiff_t(size));
+        rest.remove_prefix(size + 1);
     }
+    if (!rest.empty())
+        return fail("bytes after the last block");
+    blocks = std::move(read);
     return true;
 }
 

@@ -116,12 +116,15 @@ public:
     simulated_host(const simulated_host&) = delete;
     simulated_host& operator=(const simulated_host&) = delete;
 
-    /// Loads the module (RTLD_LOCAL) and finds its entry point through the PiPL; false with `error` set.
+    /// Loads the module (RTLD_LOCAL) and finds its entry point through the PiPL; false with `error` set, and
+    /// `wrong_kind` too when the PiPL names another kind of module than an effect ('eFKT').
     bool load();
     /// Closes the module; true when it is gone from the process afterwards.
     bool unload();
     const pipl_info& pipl() const { return properties; }
     std::string error;
+    bool wrong_kind = false;
+    static constexpr const char* effect_kind = "eFKT";
 
     uint32_t appl_id;
     int threads = 1;           ///< threads of each iterate
@@ -161,9 +164,14 @@ public:
     /// A handle holding these bytes, as the host makes one from a project file.
     PF_Handle make_handle(const std::vector<uint8_t>& bytes);
     void dispose_handle(PF_Handle handle);
-    /// Project files: the flattened blocks of instances, in order.
-    static bool save_project(const std::string& path, const std::vector<std::vector<uint8_t>>& blocks);
-    static bool load_project(const std::string& path, std::vector<std::vector<uint8_t>>& blocks);
+    /// Project files: the flattened blocks of instances, in order. Saving replaces the file whole; loading takes a
+    /// regular file of at most `largest_project` bytes and refuses any block longer than the bytes that follow.
+    /// False with `error` (when given) saying why.
+    static bool save_project(const std::string& path, const std::vector<std::vector<uint8_t>>& blocks,
+                             std::string* error = nullptr);
+    static bool load_project(const std::string& path, std::vector<std::vector<uint8_t>>& blocks,
+                             std::string* error = nullptr);
+    static constexpr uint64_t largest_project = uint64_t(256) << 20;
 
     // ---- balance ----
     /// Every misuse seen: a release without acquire, an unlock without lock, a dispose of an unknown handle, a

@@ -12,6 +12,14 @@ uint32_t le32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+std::string code_text(const std::vector<uint8_t>& data)
+{
+    if (data.size() < 4)
+        return {};
+    const uint32_t code = le32(data.data());
+    return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+}
+
 std::string zero_terminated(const std::vector<uint8_t>& data, size_t from)
 {
     std::string text;

@@ -29,6 +29,10 @@ property_list read_properties(const unsigned char* bytes, size_t size);
 uint16_t le16(const unsigned char* p);
 uint32_t le32(const unsigned char* p);
 
+/// The four characters of a code stored as its little-endian number (the first character its most significant
+/// byte), e.g. a module's 'kind'; empty when `data` is shorter than four bytes.
+std::string code_text(const std::vector<uint8_t>& data);
+
 /// The text of `data` from `from` up to its first zero byte (or its end).
 std::string zero_terminated(const std::vector<uint8_t>& data, size_t from = 0);
 

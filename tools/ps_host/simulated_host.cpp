@@ -738,6 +738,8 @@ pipl_info read_pipl(const unsigned char* bytes, size_t size)
     pipl::property_list list = pipl::read_properties(bytes, size);
     pipl_info info;
     for (auto& [key, data] : list.properties) {
+        if (key == four_cc("kind"))
+            info.kind = pipl::code_text(data);
         if (key == four_cc("8664"))
             info.entry_point = pipl::zero_terminated(data);
         if (key == four_cc("hstm") && data.size() >= 14) {
@@ -866,6 +868,14 @@ bool simulated_host::load()
         error = "the module's PiPL is damaged";
         return false;
     }
+    // Another kind of module has another entry point: called as a filter, it would crash the host.
+    if (properties.kind != filter_kind) {
+        wrong_kind = true;
+        const bool effect = properties.kind == "eFKT";
+        error = path + " is " + (effect ? "an effect module ('eFKT')" : "a module of kind '" + properties.kind + "'") +
+                ", not a filter module ('" + filter_kind + "')" + (effect ? ": run it with ae_host" : "");
+        return false;
+    }
     entry = reinterpret_cast<PluginMainFunc>(dlsym(module, properties.entry_point.c_str()));
     if (entry == nullptr) {
         error = "the module lacks its entry point " + properties.entry_point;
@@ -965,7 +975,9 @@ int16_t simulated_host::call(int16_t selector)
     if (entry == nullptr)
         throw std::logic_error("no module loaded");
     current = this;
-    int16_t result = 0x7BAD; // the module must set it
+    // About starts from success, as hosts set it, and the module leaves it so unless About fails; every other
+    // selector must set it.
+    int16_t result = selector == filterSelectorAbout ? 0 : 0x7BAD;
     if (selector == filterSelectorAbout) {
         platform.hwnd = main_window;
         AboutRecord about{&platform, &basic_suite};

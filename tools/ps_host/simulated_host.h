@@ -85,6 +85,7 @@ struct descriptor {
 struct pipl_info {
     bool valid = false;
     std::vector<std::pair<OSType, std::vector<uint8_t>>> properties;
+    std::string kind;          ///< 'kind' as text ("8BFM" for a filter)
     std::string entry_point;   ///< '8664'
     std::string unique_id;     ///< 'hstm'
     int32_t terminology_id = 0;
@@ -109,7 +110,8 @@ public:
     simulated_host(const simulated_host&) = delete;
     simulated_host& operator=(const simulated_host&) = delete;
 
-    /// Loads the module (RTLD_LOCAL) and finds its entry point through the PiPL; false with `error` set.
+    /// Loads the module (RTLD_LOCAL) and finds its entry point through the PiPL; false with `error` set, and
+    /// `wrong_kind` too when the PiPL names another kind of module than a filter ('8BFM').
     bool load();
     /// Closes the module (its data slot is forgotten); true when it is gone from the process afterwards.
     bool unload();
@@ -117,6 +119,8 @@ public:
     const unsigned char* module_data(const char* name, size_t& size) const;
     const pipl_info& pipl() const { return properties; }
     std::string error;
+    bool wrong_kind = false;
+    static constexpr const char* filter_kind = "8BFM";
 
     // ---- what the host is ----
     std::optional<document> doc;        ///< the document the filter runs on
@@ -139,6 +143,7 @@ public:
     FilterRecord& filter_record();
     /// The host's suite dispenser.
     static SPBasicSuite* basic();
+    /// About: the result the module leaves, which starts as 0 (the module sets it only on failure).
     int16_t about();
     /// Parameters (when asked), Prepare, Start, Continue, Finish, stopping at the first error; after Finish the
     /// descriptor the module left is kept in `recorded`.

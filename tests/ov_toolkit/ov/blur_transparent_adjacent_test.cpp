@@ -142,8 +142,9 @@ TEST(blur_transparent_adjacent, colours_and_holes_stay)
             for (int x = 0; x < picture.width; ++x) {
                 for (int c = 0; c < 3; ++c)
                     EXPECT_EQ(result.at(x, y, c), picture.at(x, y, c));
-                if (picture.at(x, y, 3) == 0)
+                if (picture.at(x, y, 3) == 0) {
                     EXPECT_EQ(int(result.at(x, y, 3)), 0) << x << "," << y;
+                }
             }
     }
 }

@@ -6,11 +6,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
 
 using vexora_test::fake_exiftool;
 using vexora_test::message_log;
@@ -366,6 +371,93 @@ TEST(ExiftoolWorker, WriteRetriesTheRemainderElevenTimesAtMost)
                              "running."));
     EXPECT_TRUE(worker.shutdown());
     EXPECT_TRUE(log.contains("debug: bool ov::exiftool_worker::shutdown(): Did 0 iterations, state: 0"));
+}
+
+// The state letter of process `pid` as /proc shows it ('Z' for one that has ended and is not yet reaped), or 0
+// once it is gone.
+char process_state(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+bool ended(qint64 pid)
+{
+    const char state = process_state(pid);
+    return state == 0 || state == 'Z' || state == 'X';
+}
+
+// ExifTool's persistent mode does not end at the end of its input (it keeps polling for more), so a closed pipe
+// never ends it: the real exiftool ends because the thread that started it ended, as it does when the whole
+// program goes, however.
+TEST(ExiftoolWorker, RealExiftoolEndsWithTheThreadThatStartedIt)
+{
+    QThread thread;
+    thread.start();
+    auto* worker = new ov::exiftool_worker();
+    worker->moveToThread(&thread);
+    // However the test ends, the worker goes on its own thread and the thread stops.
+    const auto finish = qScopeGuard([&] {
+        if (!thread.isRunning())
+            thread.start();
+        worker->deleteLater();
+        thread.quit();
+        thread.wait();
+    });
+    bool started = false;
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(worker, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, started)));
+    ASSERT_TRUE(started);
+    const qint64 pid = worker->process_for_testing()->processId();
+    QFile command_line(QString("/proc/%1/cmdline").arg(pid));
+    ASSERT_TRUE(command_line.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(command_line.readAll().contains("exiftool"));
+
+    thread.quit();
+    ASSERT_TRUE(thread.wait(30000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended(pid) && waited.elapsed() < 15000)
+        QThread::msleep(20);
+    EXPECT_TRUE(ended(pid)) << "exiftool outlived the thread that started it";
+
+    // Running again, the thread sees the process's end.
+    thread.start();
+    bool stopped = false;
+    QMetaObject::invokeMethod(worker, "shutdown", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, stopped));
+    EXPECT_TRUE(stopped);
+}
+
+// A file the owner holds open without close-on-exec (as a test runner's log reaches its tests) does not reach
+// the real exiftool, whose standard channels are the bridge's pipes.
+TEST(ExiftoolWorker, RealExiftoolInheritsNoDescriptorOfItsOwner)
+{
+    const std::string held = vexora_test::make_temp_dir("held") + "/held.txt";
+    const int fd = ::open(held.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+
+    ov::exiftool_worker worker;
+    ASSERT_TRUE(worker.start());
+    const std::string folder = "/proc/" + std::to_string(worker.process_for_testing()->processId()) + "/fd";
+    std::map<int, std::string> targets;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        // A descriptor ExifTool closes meanwhile has no target any more.
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error)
+            targets[std::stoi(entry.path().filename())] = target;
+    }
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(targets[channel].rfind("pipe:", 0), 0u) << channel << " " << targets[channel];
+    for (const auto& [number, target] : targets)
+        EXPECT_NE(target, held) << "descriptor " << number;
+    EXPECT_TRUE(worker.shutdown());
+    ::close(fd);
 }
 
 } // namespace

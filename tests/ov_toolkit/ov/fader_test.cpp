@@ -111,7 +111,7 @@ TEST(fader, normal_reports_a_millisecond_later_unless_destroyed)
     EXPECT_TRUE(reported.empty());
     f->setValue(40);
     // A loaded machine may run the 1 ms timer much later; wait for it, not for a fixed time.
-    QTest::qWaitFor([&] { return !reported.empty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.empty(); }, 5000));
     EXPECT_EQ(reported, std::vector<float>{40}); // the value when the timer fires
     f->setValue(50);
     paint(*f);
@@ -260,7 +260,7 @@ TEST(fader, long_round_draws_its_knob_and_label)
     const QImage shot = f.grab().toImage();
     // Knob square of side 45 − 20 − 5 = 20 at x = 1·(200 − 1 − 25 + 6) = 180, y = 20.
     EXPECT_EQ(QColor(shot.pixel(190, 30)), QColor(Qt::red));
-    QTest::qWaitFor([&] { return !reported.empty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.empty(); }, 5000));
     EXPECT_EQ(reported, std::vector<float>{100});
 }
 

@@ -5,22 +5,23 @@
 TEST(image_file_types, lists_and_filters)
 {
     const QStringList& raw = ov::raw_image_filters();
-    ASSERT_EQ(raw.size(), 42);
-    EXPECT_EQ(raw.front(), "*.3fr");
-    EXPECT_EQ(raw[16], "*.hdr");
-    EXPECT_EQ(raw.back(), "*.x3f");
+    EXPECT_EQ(raw, (QStringList{"*.3fr", "*.arw", "*.bay", "*.bmq", "*.cap", "*.cine", "*.cr2", "*.crw", "*.cs1",
+                                "*.dc2", "*.dcr", "*.dng", "*.drf", "*.dsc", "*.erf", "*.fff", "*.hdr", "*.ia",
+                                "*.iiq", "*.k25", "*.kc2", "*.kdc", "*.mdc", "*.mef", "*.mos", "*.mrw", "*.nef",
+                                "*.nrw", "*.orf", "*.pef", "*.ptx", "*.pxn", "*.qtk", "*.raf", "*.raw", "*.rdc",
+                                "*.rw2", "*.rwz", "*.sr2", "*.srf", "*.sti", "*.x3f"}));
+    EXPECT_EQ(raw.size(), 42);
     EXPECT_EQ(&raw, &ov::raw_image_filters());
-    for (const QString& pattern : raw)
-        EXPECT_EQ(pattern, pattern.toLower());
 
     const QStringList& open = ov::open_image_filters();
-    ASSERT_EQ(open.size(), 48);
-    EXPECT_EQ(open.front(), "*.png");
-    EXPECT_EQ(open[42], "*.wap");
-    EXPECT_EQ(open.back(), "*.xpm");
+    EXPECT_EQ(open, (QStringList{"*.png",  "*.jpg", "*.jpeg", "*.jif",  "*.jfif", "*.jfi",  "*.jpe",  "*.gif",
+                                 "*.bmp",  "*.tif", "*.tiff", "*.psd",  "*.tga",  "*.targa", "*.jp2", "*.j2k",
+                                 "*.j2c",  "*.ico", "*.hdr",  "*.cut",  "*.dds",  "*.exr",  "*.g3",   "*.iff",
+                                 "*.lbm",  "*.jng", "*.jxr",  "*.wdp",  "*.hdp",  "*.koa",  "*.mng",  "*.pbm",
+                                 "*.pcd",  "*.pcx", "*.pfm",  "*.pgm",  "*.pct",  "*.pict", "*.pic",  "*.ppm",
+                                 "*.ras",  "*.sgi", "*.wap",  "*.wbmp", "*.wbm",  "*.webp", "*.xbm",  "*.xpm"}));
+    EXPECT_EQ(open.size(), 48);
     EXPECT_EQ(&open, &ov::open_image_filters());
-    EXPECT_TRUE(open.contains("*.hdr"));
-    EXPECT_FALSE(open.contains("*.nef"));
 
     EXPECT_EQ(ov::save_image_filters(true),
               "JPEG(*.jpg *.jpeg);;PNG(*.png);;TIFF(*.tif *.tiff);;Bitmap(*.bmp);;Tagra(*.tga *.tagra)");

@@ -860,11 +860,13 @@ TEST(image_freeimage_profile, transforms_follow_the_target)
     EXPECT_EQ(shown.g, 200);
     EXPECT_EQ(shown.b, 77);
 
-    // Setting a profile embeds a private copy; the caller may close its own afterwards, or pass the
-    // image's own profile.
+    // Setting a profile embeds a private copy; the caller may close its own afterwards (the image's profile then
+    // still reads, and would be a use after free if it were the caller's), or pass the image's own profile.
+    const QString monitor_description = ov::icc_profile_description(monitor);
+    ASSERT_FALSE(monitor_description.isEmpty());
     image.set_icc_profile(monitor);
     cmsCloseProfile(monitor);
-    EXPECT_EQ(ov::icc_profile_description(image.icc_profile), ov::icc_profile_description(image.icc_profile));
+    EXPECT_EQ(ov::icc_profile_description(image.icc_profile), monitor_description);
     image.set_icc_profile(image.icc_profile);
     ASSERT_NE(image.icc_profile, nullptr);
     cmsDoTransform(image.get_icc_profile_transform(), &grey, &shown, 1);

@@ -235,8 +235,7 @@ TEST(image_operations, png_from_memory_into_each_store)
 TEST(image_operations, png_from_memory_failures_leave_the_image)
 {
     const std::vector<uint8_t> png = png_of(std::vector<uint8_t>(4 * 4 * 4, 77), 4, 4, 4);
-    std::vector<uint8_t> damaged = png;
-    damaged.resize(damaged.size() - 20);
+    const std::vector<uint8_t> damaged(png.begin(), png.end() - 20);
     std::string printed;
 
     ov::image_unified<ov::image_simple<1>> grey(2, 2, true);

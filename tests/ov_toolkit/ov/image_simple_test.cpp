@@ -223,4 +223,14 @@ TEST(image_simple, from_freeimage_bitmaps)
     EXPECT_EQ(view.width, 3);
     EXPECT_EQ(view.height, 2);
     EXPECT_EQ(view.row_gap, 0);
+
+    // An image without pixels gives a view of nothing.
+    for (const auto& [w, h] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{4, 0}}) {
+        const ov::image_simple<4> none(w, h);
+        const auto nothing = none.to_image_access_argb32();
+        EXPECT_EQ(nothing.data, nullptr);
+        EXPECT_EQ(nothing.width, w);
+        EXPECT_EQ(nothing.height, h);
+        EXPECT_EQ(nothing.row_gap, 0);
+    }
 }

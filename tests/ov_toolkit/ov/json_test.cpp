@@ -386,6 +386,57 @@ TEST(json_text, written_documents_read_back_equal)
     }
 }
 
+namespace {
+
+size_t values_in(const value& v)
+{
+    size_t count = 1;
+    if (v.type() == kind::array)
+        for (const value& e : v.as_array())
+            count += values_in(e);
+    if (v.type() == kind::object)
+        for (const auto& m : v.as_object())
+            count += values_in(m.second);
+    return count;
+}
+
+// At every level an array P holds an array C whose end, found from C's own start, lies past P's end: the two
+// searches take different quotes for the opening ones, and P's reader skips P's first quote (it steps over "x"abc"
+// as a null of four characters). The text after P's end is then C's content, which P's parent reads once more if
+// reading goes back to P's end: twice the work per level.
+std::string read_twice_per_level(int levels)
+{
+    std::string text = "1";
+    for (int i = 0; i < levels; ++i)
+        text = "[x\"abc[\"]\"\\\"\",1,111," + text + "]";
+    return "[" + text + "]";
+}
+
+} // namespace
+
+// Each value read takes at least one character of the text. Going back would read 2^40 values from the 843 bytes
+// of 40 levels (hours; this test would time out).
+TEST(json_text, reading_never_goes_back_and_stays_linear_in_the_text)
+{
+    for (int levels : {1, 10, 40, 120}) {
+        const std::string text = read_twice_per_level(levels);
+        EXPECT_LE(values_in(ov::json::parse(text)), text.size()) << levels << " levels";
+    }
+    EXPECT_EQ(read_twice_per_level(40).size(), 843u);
+
+    // A large document nested almost as deep as allowed (random documents nest up to four containers) still reads
+    // back whole.
+    std::mt19937 rng(32);
+    value document = arr({});
+    for (int i = 0; i < 3000; ++i)
+        document.as_array().push_back(random_document(rng, 0));
+    for (int level = 0; level < ov::json::max_depth - 5; ++level)
+        document = ov::json::make_object("level", document);
+    const std::string text = document.to_json(false, 0, "%f");
+    EXPECT_GT(text.size(), 200000u);
+    EXPECT_EQ(ov::json::parse(text), document);
+}
+
 // Presets are plain JSON for other tools: what we write, jq and Python read to the same values, and their
 // re-indented output reads back to an equal value here.
 TEST(json_text, standard_parsers_agree_with_our_text)

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,9 +163,18 @@ TEST(lut_document, reader_table_of_variations)
         EXPECT_EQ(kept.edge_length, 17);
         EXPECT_EQ(kept.values.size(), 4913u);
     }
+    // Nor is anything read that is not a regular file of bounded size (a FIFO would hold the reader for ever,
+    // /dev/zero or a sparse file of 2 GiB fill the memory).
+    ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.json").c_str()), 0);
+    write_text(dir + "/huge.json", "{");
+    ASSERT_EQ(truncate((dir + "/huge.json").c_str(), off_t(2) << 30), 0);
+    for (const char* name : {"none.json", "fifo.json", "zero.json", "huge.json"}) {
+        ov::lut_float kept = table17();
+        ov::load_ovlut(kept, QString::fromStdString(dir + "/" + name));
+        EXPECT_EQ(kept.values, table17().values) << name;
+    }
     ov::lut_float kept = table17();
-    ov::load_ovlut(kept, QString::fromStdString(dir + "/none.json"));
-    EXPECT_EQ(kept.values.size(), 4913u);
     EXPECT_FALSE(ov::save_as_ovlut(kept, QString::fromStdString(dir + "/no/such/dir.json"), "", "", ""));
 }
 

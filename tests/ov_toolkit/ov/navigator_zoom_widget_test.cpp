@@ -113,7 +113,7 @@ TEST(navigator_zoom_widget, background_grey_comes_from_the_setting)
         QVariant stored;
         int grey;
     };
-    for (const start s : {start{QVariant(), 64}, start{QVariant(0), 0}, start{QVariant(130.0f), 130}}) {
+    for (const start& s : {start{QVariant(), 64}, start{QVariant(0), 0}, start{QVariant(130.0f), 130}}) {
         SCOPED_TRACE(s.grey);
         if (s.stored.isValid())
             QSettings().setValue("view_background_color", s.stored);

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,15 +146,10 @@ TEST_F(regular_file_test, a_write_that_fails_part_way_leaves_the_old_file_whole)
     const std::string old_bytes(145 * 1024, 'o');
     ASSERT_TRUE(regular_file::replace(path, old_bytes).ok());
 
-    rlimit previous;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 8 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const regular_file::status result = regular_file::replace(path, std::string(150 * 1024, 'n'));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, old_handler);
+    const regular_file::status result = [&] {
+        const vexora_test::scoped_file_size_limit full(8 * 1024);
+        return regular_file::replace(path, std::string(150 * 1024, 'n'));
+    }();
 
     EXPECT_EQ(result.what, problem::io_failed);
     EXPECT_EQ(result.system_error, EFBIG);

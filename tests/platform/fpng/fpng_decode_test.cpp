@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,52 @@ TEST(fpng_decode, refuses_what_it_cannot_or_must_not_decode)
         EXPECT_TRUE(out.empty()) << c.name;
         EXPECT_EQ(w, 0u);
     }
+}
+
+// A PNG of `w` × `h` RGBA pixels whose data stream holds `rows` (filter byte and pixel bytes of some rows, or all),
+// deflated as far as zlib goes.
+std::vector<uint8_t> rgba_png(uint32_t w, uint32_t h, const std::string& rows)
+{
+    const auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    uLongf size = compressBound(uLong(rows.size()));
+    std::string deflated(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+                        reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 9),
+              Z_OK);
+    deflated.resize(size);
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    return bytes_of(signature + chunk("IHDR", be32(w) + be32(h) + std::string{8, 6, 0, 0, 0}) +
+                    chunk("IDAT", deflated) + chunk("IEND", ""));
+}
+
+// A 68-byte file claiming 16384 × 16384 pixels (1 GiB decoded) is refused before its pixels are allocated: the
+// decoder runs where memory may grow by 128 MiB at most (an allocation beyond ends the child or fails). A picture
+// deflated as far as zlib goes still decodes there.
+TEST(fpng_decode, allocates_no_more_than_the_data_present_can_fill)
+{
+    const std::vector<uint8_t> claims_a_gigabyte = rgba_png(16384, 16384, std::string(16, '\0'));
+    EXPECT_EQ(claims_a_gigabyte.size(), 68u);
+    const uint32_t side = 2048;
+    std::string zero_rows;
+    for (uint32_t y = 0; y < side; ++y)
+        zero_rows += std::string(1 + side * 4, '\0');
+    const std::vector<uint8_t> all_zero = rgba_png(side, side, zero_rows);
+    EXPECT_GT(zero_rows.size() / all_zero.size(), 1000u);
+
+    const auto with_little_memory = [](const std::vector<uint8_t>& png) {
+        std::ifstream status("/proc/self/status");
+        uint64_t used_kib = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                used_kib = std::stoull(line.substr(7));
+        const rlimit limit{rlim_t(used_kib * 1024 + (128u << 20)), rlim_t(used_kib * 1024 + (128u << 20))};
+        setrlimit(RLIMIT_AS, &limit);
+        std::vector<uint8_t> out;
+        uint32_t w = 0, h = 0, channels = 0;
+        _exit(decode(png, 4, out, w, h, channels));
+    };
+    EXPECT_EXIT(with_little_memory(claims_a_gigabyte), ::testing::ExitedWithCode(fpng::decode_failed), "");
+    EXPECT_EXIT(with_little_memory(all_zero), ::testing::ExitedWithCode(fpng::decode_success), "");
 }
 
 } // namespace

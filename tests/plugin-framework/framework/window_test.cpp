@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -158,9 +158,10 @@ TEST(window, on_an_x_server_the_client_area_is_exact_and_centred)
                                                                                                    window->handle()))},
                                        &info),
               0);
+    // The number after "<name>:" in the report; -1 when the line is missing.
     auto field = [&](const std::string& name) {
-        std::smatch m;
-        return std::regex_search(info, m, std::regex(name + ":\\s+(-?\\d+)")) ? std::stoi(m[1]) : -1;
+        const size_t at = info.find(name + ":");
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size() + 1);
     };
     EXPECT_EQ(field("Width"), 1728) << info;
     EXPECT_EQ(field("Height"), 923);

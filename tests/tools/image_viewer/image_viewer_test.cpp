@@ -1,5 +1,6 @@
 // The image view in a real X window: the viewer under its own Xvfb server, driven by xdotool and xclip as a
 // person would (keyboard, wheel, clipboard, buttons) and checked by what it prints and by screenshots.
+#include "support/child_processes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ protected:
         env.insert("DISPLAY", x.display);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(make_temp_dir("viewer_config")));
+        env.insert(process_mark::variable, QString::fromStdString(mark.value()));
         viewer.process.setProcessEnvironment(env);
         viewer.process.setProcessChannelMode(QProcess::SeparateChannels);
         viewer.process.start(VEXORA_IMAGE_VIEWER, {picture});
@@ -94,6 +96,16 @@ protected:
         QString id;
         ASSERT_EQ(x_tool(x.display, "xdotool", {"search", "--sync", "--name", "Vexora viewer"}, &id), 0);
         window = id.trimmed().section('\n', 0, 0);
+    }
+
+    // The viewer is killed outright; the ExifTool process it started for the picture's tags ends with it.
+    void TearDown() override
+    {
+        if (viewer.process.state() != QProcess::NotRunning) {
+            viewer.process.kill();
+            viewer.process.waitForFinished(5000);
+        }
+        EXPECT_EQ(mark.survivors(), "") << "left running by the viewer";
     }
 
     // Waits for the next line the viewer prints that starts with `prefix`; the line without it in `line`.
@@ -132,6 +144,7 @@ protected:
 
     x_server x;
     child viewer;
+    process_mark mark;
     QString picture, clip, window, printed;
 };
 

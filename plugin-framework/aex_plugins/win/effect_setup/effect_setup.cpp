@@ -120,34 +120,43 @@ bool write_all(int fd, const char* bytes, size_t size)
     return true;
 }
 
-// Copies `source` over `target` in `folder`; 0 on success, else the error of the step that failed. The copy is written
-// to a new file of its own and renamed over the target, so a host never loads half a plug-in, and whatever stands
-// at the target (a link to somewhere else included) is replaced, never written through.
-int copy_into(const std::string& source, const std::string& folder, const std::string& target, mode_t umask_bits)
+// What a copy came to: 0 or the error of the step that failed, and whether that step was reading the source.
+struct copy_outcome {
+    int error = 0;
+    bool at_source = false;
+};
+
+// Copies `source` over `target` in `folder`. The copy is written to a new file of its own and renamed over the
+// target, so a host never loads half a plug-in, and whatever stands at the target (a link to somewhere else
+// included) is replaced, never written through.
+copy_outcome copy_into(const std::string& source, const std::string& folder, const std::string& target,
+                       mode_t umask_bits)
 {
     // Not blocking: a FIFO planted as the source must not hang the installer before it is refused.
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
-        return errno;
+        return {errno, true};
     struct stat info;
     int error = fstat(in, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : !S_ISREG(info.st_mode) ? EINVAL : 0;
     if (error != 0) {
         close(in);
-        return error;
+        return {error, true};
     }
     std::string temporary = folder + separator + ".effect_setup-XXXXXX";
     const int out = mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0) {
         error = errno;
         close(in);
-        return error;
+        return {error, false};
     }
 
     std::vector<char> buffer(1 << 20);
+    bool source_failed = false;
     while (error == 0) {
         const ssize_t got = read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
+        source_failed = got < 0;
         if (got < 0)
             error = errno;
         if (got <= 0)
@@ -167,14 +176,14 @@ int copy_into(const std::string& source, const std::string& folder, const std::s
         error = errno;
     if (error != 0) {
         unlink(temporary.c_str());
-        return error;
+        return {error, source_failed};
     }
     const int directory = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         fsync(directory);
         close(directory);
     }
-    return 0;
+    return {};
 }
 
 // Removes the entry itself: a link goes, what it points to stays.
@@ -249,11 +258,17 @@ int main(int argc, char** argv)
         const std::string target = location + separator + name;
         std::cout << (install ? "Installing " : "Uninstalling ") << name << (install ? " to " : " from ") << location
                   << std::flush;
-        const int error = install ? copy_into(source, location, target, umask_bits) : remove_entry(target);
-        if (error == 0)
+        const copy_outcome outcome =
+            install ? copy_into(source, location, target, umask_bits) : copy_outcome{remove_entry(target), false};
+        if (outcome.error == 0) {
             write_line(std::cout, " success");
-        else
-            write_line(std::cout, " failed (" + std::to_string(error) + "): " + system_text(error));
+            continue;
+        }
+        write_line(std::cout, " failed (" + std::to_string(outcome.error) + "): " + system_text(outcome.error));
+        // The file is taken from the installer's own folder: a user who ran another copy of the installer sees
+        // where it looked.
+        if (outcome.at_source)
+            write_line(std::cout, "Could not read the plug-in file " + source);
     }
     return 0;
 }

@@ -124,8 +124,9 @@ TEST(hcl_helper, rgb_to_hcl_agrees_with_python_colorsys)
         HCLHelper::rgb_to_hcl(x.r, x.g, x.b, h, c, l);
         EXPECT_NEAR(l, pl * 100, 1e-9);
         EXPECT_NEAR(c, pc * 100, 1e-9);
-        if (c > 0)
+        if (c > 0) {
             EXPECT_NEAR(std::fmod(h, 2 * pi), std::fmod(ph * 2 * pi, 2 * pi), 1e-9) << x.r << " " << x.g << " " << x.b;
+        }
     }
 }
 

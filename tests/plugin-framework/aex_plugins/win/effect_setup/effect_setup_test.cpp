@@ -411,11 +411,13 @@ TEST_F(effect_setup_test, only_a_regular_file_is_copied_from_the_installers_fold
         std::string kind;
         std::string outcome;
     };
+    // A failed copy says which file it could not read.
+    const std::string missed = "\nCould not read the plug-in file <T>/installer/Vexora.aex";
     const source_case table[] = {
-        {"missing", " failed (2): No such file or directory"},
-        {"dangling link", " failed (2): No such file or directory"},
-        {"folder", " failed (21): Is a directory"},
-        {"fifo", " failed (22): Invalid argument"},
+        {"missing", " failed (2): No such file or directory" + missed},
+        {"dangling link", " failed (2): No such file or directory" + missed},
+        {"folder", " failed (21): Is a directory" + missed},
+        {"fifo", " failed (22): Invalid argument" + missed},
         {"link to a file", " success"},
     };
     for (const source_case& entry : table) {
@@ -542,6 +544,21 @@ TEST_F(effect_setup_test, any_bare_file_name_is_taken_as_it_is)
             << result.out;
         EXPECT_EQ(read_file(plugins + "/" + name), "plug-in " + name);
     }
+}
+
+// The installer as built: beside the effect module, so that installing it from the build tree finds the file.
+TEST_F(effect_setup_test, the_built_installer_installs_the_module_built_beside_it)
+{
+    ASSERT_EQ(fs::path(EFFECT_SETUP).parent_path(), fs::path(VEXORA_AEX_MODULE).parent_path());
+    ASSERT_EQ(fs::path(VEXORA_AEX_MODULE).filename(), plugin);
+    const std::string plugins = folder("plugins/common");
+    add_version("After Effects", "24.0", plugins);
+    run_result result;
+    result.code = vexora_test::run_program({EFFECT_SETUP, "-install", plugin}, &result.out, {}, &result.err);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("Installing Vexora.aex to " + plugins + " success\n"), std::string::npos) << result.out;
+    EXPECT_EQ(vexora_test::run_program({"cmp", VEXORA_AEX_MODULE, plugins + "/" + plugin}), 0);
 }
 
 } // namespace
