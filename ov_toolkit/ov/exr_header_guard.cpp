@@ -57,7 +57,8 @@ unsigned DLL_CALLCONV read_zero_tail(void* buffer, unsigned size, unsigned count
         return 0;
     const size_t wanted = size_t(size) * count;
     const size_t there = std::min(wanted, stream.size - std::min(stream.at, stream.size));
-    std::memcpy(buffer, stream.data + stream.at, there);
+    if (there > 0)
+        std::memcpy(buffer, stream.data + stream.at, there);
     std::memset(static_cast<uint8_t*>(buffer) + there, 0, std::min(wanted - there, zeroed_past_end));
     stream.at += there;
     return unsigned(there / size);
