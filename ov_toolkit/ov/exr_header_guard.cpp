@@ -59,7 +59,7 @@ unsigned DLL_CALLCONV read_zero_tail(void* buffer, unsigned size, unsigned count
     const size_t there = std::min(wanted, stream.size - std::min(stream.at, stream.size));
     if (there > 0)
         std::memcpy(buffer, stream.data + stream.at, there);
-    std::memset(static_cast<uint8_t*>(buffer) + there, 0, std::min(wanted - there, zeroed_past_end));
+    zero_short_read(buffer, there, wanted);
     stream.at += there;
     return unsigned(there / size);
 }
@@ -85,6 +85,12 @@ long DLL_CALLCONV tell_zero_tail(fi_handle handle)
 }
 
 } // namespace
+
+void zero_short_read(void* buffer, size_t got, size_t wanted)
+{
+    if (got < wanted)
+        std::memset(static_cast<uint8_t*>(buffer) + got, 0, std::min(wanted - got, zeroed_past_end));
+}
 
 FreeImageIO zero_tail_io()
 {

@@ -28,4 +28,8 @@ struct zero_tail_stream {
 /// `exr_headers_within` can still lead it past the end, and the zeros end its header there. Reads only.
 FreeImageIO zero_tail_io();
 
+/// Zeros behind the `got` bytes a read left in `buffer` of the `wanted`, as zero_tail_io gives them: the first
+/// 64 KiB past the end of the data.
+void zero_short_read(void* buffer, size_t got, size_t wanted);
+
 } // namespace ov

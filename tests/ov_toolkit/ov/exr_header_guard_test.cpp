@@ -1,6 +1,7 @@
 #include "ov/exr_header_guard.h"
 #include "ov/image_freeimage.h"
 
+#include "support/image_fixtures.h"
 #include "support/test_support.h"
 
 #include <FreeImage.h>
@@ -116,11 +117,19 @@ TEST(exr_header_guard, a_picture_whose_header_runs_past_its_end_is_not_loaded)
     EXPECT_TRUE(whole.is_valid());
 
     file.truncate(header_end(file) - 20);
-    ov::image_freeimage cut(2, 2);
-    capture_stream err(std::cerr);
-    cut.loadFromData(file, {});
-    EXPECT_EQ(cut.bitmap, nullptr);
-    EXPECT_EQ(err.text(), "Can't load Image. FreeImage cannot decode this EXR file.\n");
+    const std::string path = make_temp_dir() + "/cut.exr";
+    write_file(path, file.toStdString());
+    for (const bool from_file : {false, true}) {
+        ov::image_freeimage cut(2, 2);
+        capture_stream err(std::cerr);
+        if (from_file)
+            cut.load(QString::fromStdString(path), {});
+        else
+            cut.loadFromData(file, {});
+        EXPECT_EQ(cut.bitmap, nullptr) << from_file;
+        EXPECT_EQ(err.text(), "Can't load " + (from_file ? path : std::string("Image")) +
+                                  ". FreeImage cannot decode this EXR file.\n");
+    }
 }
 
 // A channel list shorter than its stated length passes the header check, yet leads OpenEXR on through the
@@ -132,9 +141,16 @@ TEST(exr_header_guard, a_header_read_past_the_end_meets_zeros)
     file[8 + 16] = char(file[8 + 16] - 2);
     file.truncate(header_end(file));
     ASSERT_TRUE(ov::exr_headers_within(file));
-    ov::image_freeimage image;
-    image.loadFromData(file, {});
-    EXPECT_EQ(image.bitmap, nullptr);
+    const std::string path = make_temp_dir() + "/short_channels.exr";
+    write_file(path, file.toStdString());
+    for (const bool from_file : {false, true}) {
+        ov::image_freeimage image;
+        if (from_file)
+            image.load(QString::fromStdString(path), {});
+        else
+            image.loadFromData(file, {});
+        EXPECT_EQ(image.bitmap, nullptr) << from_file;
+    }
 }
 
 TEST(exr_header_guard, reads_past_the_end_give_zeros)
