@@ -1,3 +1,4 @@
+#include "ov/exr_header_guard.h"
 #include "ov/icc_profile.h"
 #include "ov/image_file_types.h"
 #include "ov/image_freeimage.h"
@@ -243,6 +244,27 @@ struct image_freeimage::picture_input {
     uint64_t size = 0;
     // Changes laid over what is read from the file (the TIFF guard's), at file offsets.
     std::vector<tiff_patch> patches;
+    // Reads past the end give zeros (for OpenEXR); the bytes in memory are then read through `tail`.
+    bool zero_tail = false;
+    zero_tail_stream tail;
+
+    // Whether an EXR header lies whole inside the data. A file's is read in growing pieces from its start:
+    // most headers are a few hundred bytes.
+    bool exr_header_whole()
+    {
+        if (bytes != nullptr)
+            return exr_headers_within(*bytes);
+        for (uint64_t piece = 64 * 1024;; piece *= 4) {
+            const uint64_t take = std::min<uint64_t>({piece, size, uint64_t(std::numeric_limits<int>::max())});
+            QByteArray head(int(take), '\0');
+            if (pread(fileno(file), head.data(), take, 0) != ssize_t(take))
+                return false;
+            if (exr_headers_within(head))
+                return true;
+            if (take < piece)
+                return false;
+        }
+    }
 
     FREE_IMAGE_FORMAT type()
     {
@@ -272,6 +294,11 @@ struct image_freeimage::picture_input {
 
     FIBITMAP* load(FREE_IMAGE_FORMAT format, int flags)
     {
+        if (bytes != nullptr && zero_tail) {
+            tail = {reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size())};
+            FreeImageIO io = zero_tail_io();
+            return FreeImage_LoadFromHandle(format, &io, &tail, flags);
+        }
         if (bytes != nullptr)
             return FreeImage_LoadFromMemory(format, memory, flags);
         FreeImageIO io = file_io();
@@ -303,8 +330,12 @@ private:
     static unsigned DLL_CALLCONV read(void* buffer, unsigned size, unsigned count, fi_handle handle)
     {
         auto* input = static_cast<picture_input*>(handle);
-        if (input->patches.empty())
-            return unsigned(std::fread(buffer, size, count, input->file));
+        if (input->patches.empty()) {
+            const size_t items = std::fread(buffer, size, count, input->file);
+            if (input->zero_tail)
+                zero_short_read(buffer, items * size, size_t(size) * count);
+            return unsigned(items);
+        }
         const long from = std::ftell(input->file);
         const size_t items = std::fread(buffer, size, count, input->file);
         const long to = std::ftell(input->file);
@@ -394,6 +425,15 @@ int image_freeimage::decode(picture_input& input, const QString& file_name, bool
     if (format == FIF_TIFF)
         input.guard_tiff_directories();
     clear();
+    if (format == FIF_EXR) {
+        if (!input.exr_header_whole()) {
+            input.close();
+            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
+            return 1;
+        }
+        // OpenEXR reads through a stream whose reads past the end give zeros, which end every header.
+        input.zero_tail = true;
+    }
     int flags = 0;
     if (format == FIF_JPEG)
         flags = JPEG_ACCURATE;
