@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "ov/button_dark.h"
+#include "ov/fader.h"
 #include "ov/message_box.h"
 #include "ov/widget_image_area.h"
 
@@ -88,6 +89,11 @@ MainWindow::MainWindow(QWidget* parent)
             lut->set_identity(); // ov::exception has written its message to std::cerr
         }
     }
+    // The strips of the layout's faders, side by side before its first fader of each kind.
+    ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
+                               QStringLiteral(":/gui/fader/fader_small_disabled.png"),
+                               QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
+                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png")});
     // 13. The central grid: the top bar over the image view and the right-hand column.
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
