@@ -33,10 +33,10 @@ QRect MainWindow::initial_geometry(QSize screen)
     return r;
 }
 
-void MainWindow::open_command_line_image(const QStringList& arguments)
+bool MainWindow::open_command_line_image(const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        return;
+        return false;
     const QString& file = arguments.first();
     std::cout << "args[0]" << ": " << file.toUtf8().constData() << " " << std::endl;
     // The image area passes over a name that is not there without a word (a remembered image may have gone);
@@ -47,9 +47,9 @@ void MainWindow::open_command_line_image(const QStringList& arguments)
             QCoreApplication::translate("ov::widget_image_area", "This file could not be read as an image:\n%1")
                 .arg(file),
             QMessageBox::Ok, QMessageBox::Ok);
-        return;
+        return false;
     }
-    image_area->load_file(file);
+    return image_area->load_file(file);
 }
 
 MainWindow::MainWindow(QWidget* parent)
@@ -140,12 +140,15 @@ MainWindow::MainWindow(QWidget* parent)
     screen_profile = profile_helper.get_profile(this);
     connect(&profile_helper, &ov::monitor_profile_helper::profile_changed, this,
             &MainWindow::on_screen_profile_changed);
-    // 18. May reopen the last image.
-    load_settings();
+    // 18. May reopen the last image. A command-line image replaces a reopened one (20): while it may still show,
+    // the reopen waits, and its decode is spared once it does.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString reopen = load_settings(!arguments.isEmpty() && QFileInfo::exists(arguments.first()));
     // 19.
     setup_view_hooks_and_hatching();
-    // 20. A command-line image replaces a reopened one.
-    open_command_line_image(QCoreApplication::arguments().mid(1));
+    // 20.
+    if (!open_command_line_image(arguments) && !reopen.isEmpty())
+        image_area->load_file(reopen);
     // 21.
     setAcceptDrops(true);
     setup_shortcuts();
