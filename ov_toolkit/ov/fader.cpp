@@ -57,12 +57,16 @@ void decode_strip_pictures(const QStringList& paths)
         if (!decoded.contains(path) && !missing.contains(path))
             missing.append(path);
     std::vector<QImage> pictures(size_t(missing.size()));
+    // Fewer rows than bands would all fall to the last band: picture k stands for the rows from k * spread on,
+    // and the one band holding row k * spread decodes it, so the pictures go to different bands.
+    const int spread = stripe_count();
     image_unified<image_simple<1>> no_image;
-    image_threaded_process<image_simple<1>>(no_image, QRect(0, 0, 1, int(missing.size())),
-                                            [&missing, &pictures](auto&, const QRect& band) {
-                                                for (int k = band.top(); k <= band.bottom(); ++k)
-                                                    pictures[size_t(k)] = QImage(missing[k]);
-                                            });
+    image_threaded_process<image_simple<1>>(
+        no_image, QRect(0, 0, 1, int(missing.size()) * spread), [&missing, &pictures, spread](auto&, const QRect& band) {
+            for (int k = 0; k < missing.size(); ++k)
+                if (band.top() <= k * spread && k * spread <= band.bottom())
+                    pictures[size_t(k)] = QImage(missing[k]);
+        });
     for (int k = 0; k < missing.size(); ++k)
         decoded.insert(missing[k], pictures[size_t(k)]);
 }
