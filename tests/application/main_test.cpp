@@ -97,12 +97,7 @@ struct program {
 
     pid_t pid() const { return pid_t(process.processId()); }
 
-    std::string written() const
-    {
-        QFile file(log);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll().toStdString();
-    }
+    std::string written() const { return vexora_test::read_file(log); }
 };
 
 std::string run(const std::vector<std::string>& argv)

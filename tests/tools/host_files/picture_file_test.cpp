@@ -3,6 +3,7 @@
 #include "picture_file.h"
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,9 @@
 
 namespace {
 
+using vexora_test::read_file;
 namespace fs = std::filesystem;
 using host_files::picture;
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A picture whose samples run through the whole range in steps that differ per channel.
 picture pattern(int width, int height, int depth, bool alpha)

@@ -3,6 +3,7 @@
 
 #include "look_fixture.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,8 @@
 
 namespace {
 
+using vexora_test::read_file;
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(plugin_preset, gives_each_parameter_the_value_the_saved_state_holds_under_its_name)
 {
