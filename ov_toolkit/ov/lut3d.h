@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's look-up table: a fixed 17³ lattice of 16-bit colours with its cells. The plug-ins' LUT of any
+// edge length in floats, with their file writers, is plugin-framework/vexora/lut3d.h.
+
 #include "ov/lut_grid.h"
 
 #include <QString>
