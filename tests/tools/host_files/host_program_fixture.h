@@ -4,6 +4,7 @@
 // with the editor on an X display of their own, found, shot and closed with xdotool and ImageMagick.
 #include "look_fixture.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 #include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -161,8 +161,7 @@ inline dialog_result run_dialog(const std::vector<std::string>& argv)
         if (x({"xdotool", "getwindowgeometry", "--shell", id}, &size) != 0 ||
             x({"import", "-window", id, "-depth", "8", "rgb:" + file}) != 0)
             continue;
-        std::ifstream in(file, std::ios::binary);
-        shot.assign(std::istreambuf_iterator<char>(in), {});
+        shot = vexora_test::read_file(file);
         if (!shot.empty() && shot == last) {
             result.width = std::atoi(size.substr(size.find("WIDTH=") + 6).c_str());
             result.height = std::atoi(size.substr(size.find("HEIGHT=") + 7).c_str());

@@ -1,5 +1,7 @@
 #include "skin_tables.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,9 +260,8 @@ TEST(make_skin_tables, the_programs_hue_looks_hold_the_same_tables_as_3dl_text)
 {
     for (const auto& [name, table] : {std::pair{"hue_red.3dl", skin_hue_table_negative},
                                       std::pair{"hue_yellow.3dl", skin_hue_table_positive}}) {
-        std::ifstream in(generated(name), std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = vexora_test::read_file(generated(name));
+        ASSERT_FALSE(text.empty()) << name;
         std::vector<std::string> lines;
         for (size_t from = 0; from < text.size();) {
             const size_t end = text.find("\r\n", from);
