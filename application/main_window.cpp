@@ -52,9 +52,7 @@ void MainWindow::open_command_line_image(const QStringList& arguments)
 }
 
 MainWindow::MainWindow(QWidget* parent)
-    : ov::main_window(parent),
-      display_lut(new uint32_t[display_lut_entries]),
-      display_lut_external(new uint32_t[display_lut_entries])
+    : ov::main_window(parent)
 {
     // The cursor of both views while a colour is picked.
     pipette_cursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_pipette.png")), 1, 30);
@@ -130,10 +128,8 @@ MainWindow::MainWindow(QWidget* parent)
     // The colour space for images without a profile, and the preset box.
     read_fallback_profile_setting();
     refresh_preset_list();
-    // Unmapped screen colours until a screen profile is known.
-    set_identity_display_lut(display_lut.get());
-    set_identity_display_lut(display_lut_external.get());
-    // The screen's profile, followed as the window moves between screens.
+    // The display tables start as the identity: no table until a screen transform needs one, which saves
+    // writing 128 MiB at every start. Then the screen's profile, followed as the window moves between screens.
     screen_profile = profile_helper.get_profile(this);
     connect(&profile_helper, &ov::monitor_profile_helper::profile_changed, this,
             &MainWindow::on_screen_profile_changed);
