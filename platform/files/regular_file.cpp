@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,25 @@ bool write_all(int fd, const char* bytes, size_t size)
         size -= static_cast<size_t>(put);
     }
     return true;
+}
+
+// A new file `stem` + six random characters, opened for writing with mode 0666 for the kernel to take the umask
+// from: reading the umask means setting it, which would race with other threads of a host creating files.
+int create_new_file(const std::string& stem, std::string& path)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        path = stem;
+        for (const unsigned char r : random)
+            path += letters[r % (sizeof letters - 1)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -142,15 +162,12 @@ status replace(const std::string& path, std::string_view bytes)
     if (name.empty())
         return failed(problem::cannot_open, EISDIR);
 
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int out = mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    const int out = create_new_file(folder + "/." + name + ".", temporary);
     if (out < 0)
         return failed(problem::cannot_open, errno);
-    // mkostemp makes the file 0600; a replaced file is readable as any new file would be.
-    const mode_t umask_bits = umask(0);
-    umask(umask_bits);
     int error = 0;
-    if (!write_all(out, bytes.data(), bytes.size()) || fchmod(out, 0666 & ~umask_bits) != 0 || fsync(out) != 0)
+    if (!write_all(out, bytes.data(), bytes.size()) || fsync(out) != 0)
         error = errno;
     if (::close(out) != 0 && error == 0)
         error = errno;

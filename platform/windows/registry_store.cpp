@@ -1,18 +1,24 @@
 #include "windows/registry_store.h"
 
+#include "files/regular_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwctype>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
 #include <locale.h>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dirent.h>
+#include <unordered_set>
 #include <vector>
 
 namespace registry_store {
@@ -22,7 +28,8 @@ constexpr const char* values_file_name = ".values";
 constexpr const char* long_name_file_name = ".name";
 constexpr std::string_view values_header = "vexora registry values 1";
 // A values file beyond this is not one we wrote; reading it would only commit memory to someone else's data.
-constexpr off_t max_values_file_bytes = 16 << 20;
+constexpr std::uint64_t max_values_file_bytes = 16 << 20;
+constexpr std::uint64_t max_long_name_file_bytes = 4096;
 // Folder names stay well inside the 255 bytes a Linux file name may take; longer encodings get the long form.
 constexpr size_t max_short_folder_name = 200;
 constexpr size_t long_form_prefix = 150;
@@ -77,10 +84,9 @@ size_t utf16_units(const std::u32string& code_points)
 }
 
 // Upper-case mapping independent of the process locale (a host may have set any), as the registry compares names.
-std::u32string fold_case(const std::u32string& code_points)
+std::u32string fold_case(std::u32string folded)
 {
     static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    std::u32string folded = code_points;
     for (char32_t& cp : folded) {
         if (unicode)
             cp = static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), unicode));
@@ -95,7 +101,7 @@ std::optional<std::u32string> folded_name(std::string_view name)
     std::u32string code_points;
     if (!decode_utf8(name, &code_points))
         return std::nullopt;
-    return fold_case(code_points);
+    return fold_case(std::move(code_points));
 }
 
 bool valid_key_name(std::string_view name)
@@ -203,38 +209,13 @@ bool is_directory_or_link_to_one(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::optional<std::string> read_small_file(const std::string& path, off_t limit)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit;
-    char buffer[4096];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-        ok = static_cast<off_t>(bytes.size()) <= limit;
-    }
-    ::close(fd);
-    if (!ok)
-        return std::nullopt;
-    return bytes;
-}
-
 // The name a subkey folder stands for, or nothing when the folder is not one the store made.
 std::optional<std::string> key_name_of(const std::string& parent, const std::string& entry)
 {
     std::optional<std::string> name;
     if (entry.find("%~") != std::string::npos)
-        name = read_small_file(join(join(parent, entry), long_name_file_name), 4096);
+        name = regular_file::read(join(join(parent, entry), long_name_file_name), max_long_name_file_bytes, nullptr,
+                                  regular_file::links::refuse);
     else
         name = unescape_bytes(entry);
     if (!name || !valid_key_name(*name) || folder_name_for(*name) != entry)
@@ -248,36 +229,125 @@ struct subkey {
     std::string folder;
 };
 
-std::optional<std::vector<subkey>> list_subkeys(const std::string& folder)
+// A folder's subkeys in enumeration order.
+using subkey_list = std::vector<subkey>;
+
+// Callers enumerate subkeys one index per call and open keys one path at a time, so each folder's listing is kept
+// and handed out again while the folder is unchanged; otherwise enumerating or opening n keys would list the folder
+// n times. A folder is unchanged while its change time is: every entry made, removed or renamed in it sets that
+// time to the present. A listing is kept only when the change time it was read under lay clearly in the past when
+// the reading began, so a change made during or after the reading can never carry the same time (the margin
+// covers file systems that keep coarse times: whole seconds where the nanoseconds are zero).
+class listing_cache {
+public:
+    std::shared_ptr<const subkey_list> find(const std::string& folder, const struct stat& now_seen)
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->folder != folder)
+                continue;
+            if (!same_folder_unchanged(it->seen, now_seen)) {
+                entries.erase(it);
+                return nullptr;
+            }
+            std::rotate(entries.begin(), it, it + 1); // most recently used first
+            return entries.front().keys;
+        }
+        return nullptr;
+    }
+
+    void keep(const std::string& folder, const struct stat& seen, const timespec& reading_began,
+              std::shared_ptr<const subkey_list> keys)
+    {
+        if (!settled_before(seen.st_ctim, reading_began))
+            return;
+        std::lock_guard lock(mutex);
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const entry& e) { return e.folder == folder; }),
+                      entries.end());
+        if (entries.size() >= max_folders)
+            entries.pop_back();
+        entries.insert(entries.begin(), {folder, seen, std::move(keys)});
+    }
+
+private:
+    struct entry {
+        std::string folder;
+        struct stat seen;
+        std::shared_ptr<const subkey_list> keys;
+    };
+    static constexpr size_t max_folders = 16;
+
+    static bool same_folder_unchanged(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+               a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    static bool settled_before(const timespec& changed, const timespec& reading_began)
+    {
+        const long long margin_ns = changed.tv_nsec == 0 ? 2'000'000'000ll : 10'000'000ll;
+        const long long changed_ns = changed.tv_sec * 1'000'000'000ll + changed.tv_nsec;
+        const long long began_ns = reading_began.tv_sec * 1'000'000'000ll + reading_began.tv_nsec;
+        return changed_ns + margin_ns <= began_ns;
+    }
+
+    std::mutex mutex;
+    std::vector<entry> entries;
+};
+
+listing_cache& listings()
 {
+    static listing_cache cache;
+    return cache;
+}
+
+std::shared_ptr<const subkey_list> list_subkeys(const std::string& folder)
+{
+    // The clock the file system stamps changes with, read before the folder is looked at.
+    timespec reading_began{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &reading_began);
+    struct stat seen;
+    if (stat(folder.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode))
+        return nullptr;
+    if (auto kept = listings().find(folder, seen))
+        return kept;
+
     DIR* dir = opendir(folder.c_str());
     if (!dir)
-        return std::nullopt;
-    std::vector<subkey> found;
+        return nullptr;
+    auto found = std::make_shared<subkey_list>();
     while (const dirent* entry = readdir(dir)) {
         const std::string entry_name = entry->d_name;
-        if (entry_name == "." || entry_name == ".." || !is_directory(join(folder, entry_name)))
+        if (entry_name == "." || entry_name == "..")
+            continue;
+        // The entry's type from the listing spares a stat per entry; links and files are no keys.
+        if (entry->d_type != DT_DIR && (entry->d_type != DT_UNKNOWN || !is_directory(join(folder, entry_name))))
             continue;
         if (auto name = key_name_of(folder, entry_name))
-            found.push_back({*name, *folded_name(*name), join(folder, entry_name)});
+            found->push_back({*name, *folded_name(*name), join(folder, entry_name)});
     }
     closedir(dir);
-    std::sort(found.begin(), found.end(), [](const subkey& a, const subkey& b) {
+    std::sort(found->begin(), found->end(), [](const subkey& a, const subkey& b) {
         return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
     });
+    listings().keep(folder, seen, reading_began, found);
     return found;
 }
 
-std::optional<subkey> find_subkey(const std::string& folder, std::string_view name)
+// The folder of the first subkey in enumeration order that matches `name`.
+std::optional<std::string> find_subkey(const std::string& folder, std::string_view name)
 {
     const auto wanted = folded_name(name);
     const auto children = list_subkeys(folder);
     if (!wanted || !children)
         return std::nullopt;
-    for (const subkey& child : *children)
-        if (child.folded == *wanted)
-            return child;
-    return std::nullopt;
+    const auto first = std::lower_bound(children->begin(), children->end(), *wanted,
+                                        [](const subkey& child, const std::u32string& folded) {
+                                            return child.folded < folded;
+                                        });
+    if (first == children->end() || first->folded != *wanted)
+        return std::nullopt;
+    return first->folder;
 }
 
 std::vector<std::string> split_path(std::string_view path)
@@ -315,32 +385,10 @@ bool make_folders(const std::string& path)
     return is_directory_or_link_to_one(path);
 }
 
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
 // Readers see the old file or the new one, never a part of either.
 bool replace_file(const std::string& folder, const std::string& name, std::string_view bytes)
 {
-    std::string temporary = join(folder, name) + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = write_all(fd, bytes) && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), join(folder, name).c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return regular_file::replace(join(folder, name), bytes).ok();
 }
 
 // ---- values -----------------------------------------------------------------------------------------------------
@@ -384,6 +432,7 @@ std::string parse_values(std::string_view bytes, std::vector<value>& values)
         return "not UTF-8";
     if (bytes.empty() || bytes.back() != '\n')
         return "cut short";
+    std::unordered_set<std::u32string> names; // folded
     size_t line_start = 0;
     for (int line_number = 1; line_start < bytes.size(); ++line_number) {
         const size_t line_end = bytes.find('\n', line_start);
@@ -416,10 +465,8 @@ std::string parse_values(std::string_view bytes, std::vector<value>& values)
         } else {
             return where + ": unknown type";
         }
-        const auto folded = folded_name(entry.name);
-        for (const value& other : values)
-            if (folded_name(other.name) == folded)
-                return where + ": value named twice";
+        if (!names.insert(*folded_name(entry.name)).second)
+            return where + ": value named twice";
         values.push_back(std::move(entry));
     }
     return {};
@@ -429,11 +476,11 @@ std::vector<value> load_values(const std::string& folder)
 {
     const std::string path = join(folder, values_file_name);
     std::vector<value> values;
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 && errno == ENOENT)
+    regular_file::status read;
+    const auto bytes = regular_file::read(path, max_values_file_bytes, &read, regular_file::links::refuse);
+    if (read.what == regular_file::problem::cannot_open && read.system_error == ENOENT)
         return values;
-    const auto bytes = read_small_file(path, max_values_file_bytes);
-    const std::string problem = bytes ? parse_values(*bytes, values) : "unreadable or too large";
+    const std::string problem = bytes ? parse_values(*bytes, values) : read.message();
     if (!problem.empty()) {
         std::cerr << "Registry store: " << path << " is damaged (" << problem
                   << "); the key reads as one without values\n";
@@ -516,7 +563,7 @@ status key::open(hive tree, std::string_view path, key& out)
         const auto child = find_subkey(folder, name);
         if (!child)
             return status::not_found;
-        folder = child->folder;
+        folder = *child;
     }
     out.folder_path = folder;
     return status::ok;
@@ -538,13 +585,19 @@ status key::create(hive tree, std::string_view path, key& out)
             const std::string made = join(folder, folder_name_for(name));
             if (mkdir(made.c_str(), 0777) != 0 && errno != EEXIST)
                 return status::failed;
-            if (made.find("%~") != std::string::npos && !replace_file(made, long_name_file_name, name))
-                return status::failed;
+            if (made.find("%~") != std::string::npos) {
+                if (!replace_file(made, long_name_file_name, name))
+                    return status::failed;
+                // A listing taken while the folder had no name file yet lacks the key: moving the parent's change
+                // time makes every process read it again.
+                const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+                utimensat(AT_FDCWD, folder.c_str(), now, 0);
+            }
             child = find_subkey(folder, name);
             if (!child)
                 return status::failed;
         }
-        folder = child->folder;
+        folder = *child;
     }
     out.folder_path = folder;
     return status::ok;

@@ -9,8 +9,9 @@ bool lut3d::write_cube(std::string path, uint32_t out_edge, std::string prefix, 
 {
     if (out_edge != 17 && out_edge != 32)
         throw std::logic_error("ERROR while saving CUBE LUT: Edge length must be 17 or 32");
-    std::string text = detail::lut_generated_line(prefix, author);
-    text += "TITLE \"" + detail::lut_title(path) + "\"\r\nLUT_3D_SIZE " + std::to_string(out_edge) + "\r\n";
+    std::string text = detail::lut_generated_line(detail::header_text(prefix), detail::header_text(author));
+    text += "TITLE \"" + detail::header_text(detail::lut_title(path), "\"") + "\"\r\nLUT_3D_SIZE " +
+            std::to_string(out_edge) + "\r\n";
     text.reserve(text.size() + size_t{out_edge} * out_edge * out_edge * 21);
     for (uint64_t b = 0; b < out_edge; ++b)
         for (uint64_t g = 0; g < out_edge; ++g)

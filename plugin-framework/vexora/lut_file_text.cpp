@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <string_view>
 
 namespace ov1::detail {
 namespace {
@@ -39,6 +40,24 @@ std::string lut_title(const std::string& path)
     if (dot != std::string::npos && dot >= start)
         return path.substr(start, dot - start);
     return path.substr(start);
+}
+
+std::string header_text(const std::string& text, const char* left_out)
+{
+    const std::string_view dropped(left_out);
+    std::string kept;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F || dropped.find(text[i]) != std::string_view::npos)
+            continue;
+        // U+0080..U+009F in UTF-8: C2 80 .. C2 9F.
+        if (byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+            ++i;
+            continue;
+        }
+        kept += text[i];
+    }
+    return kept;
 }
 
 std::string lut_generated_line(const std::string& prefix, const std::string& author)

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* preset_title = "Preset:";
 constexpr const char* text_preset_load_failed = "{en:Error loading preset}{de:Fehler beim Laden des Presets}";
+constexpr const char* text_preset_save_failed = "{en:Error saving preset}{de:Fehler beim Speichern des Presets}";
 constexpr const char* text_preset_exists =
     "{en:Preset exists already. Overwrite file?}{de:Preset existiert bereits. Datei überschreiben?}";
 // The name goes between the two localized halves, so braces in a name cannot change which language is shown.
@@ -359,9 +360,9 @@ void COVPluginToolbar::savePreset()
     }
     // A name that is not a plain file name (a separator, "..") is refused by the writer: result 1, nothing
     // written outside the presets folder.
+    auto owner = component.lock();
     uint8_t result = preset_write(name, false);
     if (result == 2) {
-        auto owner = component.lock();
         if (!owner || !messageBox(*owner, text(text_preset_exists), true))
             return;
         result = preset_write(name, true);
@@ -369,6 +370,9 @@ void COVPluginToolbar::savePreset()
     if (result == 0) {
         refreshPresetMenu();
         selectPreset(name);
+    } else if (owner) {
+        // Nothing was written (the old preset, if any, is whole); the typed name stays for another try.
+        messageBox(*owner, text(text_preset_save_failed), false);
     }
 }
 

@@ -7,15 +7,17 @@
 #include "vexora/lut_file_text.h"
 #include "vexora/vexora.h"
 
+#include "files/regular_file.h"
+
 #include <rapidjson/document.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace ov1 {
 namespace {
@@ -148,24 +150,8 @@ std::string preset_text(icomponent_v1& component)
 using json = rapidjson::Value;
 
 // A legitimate preset is about 200 KB and nests four levels; anything far beyond is refused before parsing.
-constexpr std::streamoff largest_preset = 16 << 20;
+constexpr std::uint64_t largest_preset = 16 << 20;
 constexpr int deepest_nesting = 32;
-
-std::string read_preset_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > largest_preset)
-        return {};
-    std::string text(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), size))
-        return {};
-    return text;
-}
 
 bool nesting_within(const std::string& text, int limit)
 {
@@ -325,18 +311,15 @@ uint8_t preset_manager::preset_write(const std::string& name, bool overwrite)
 {
     const auto owner = component.lock();
     const std::string folder = presets_folder();
-    if (!owner || folder.empty() || !plain_file_name(name))
+    // The listing ends a name at its first ".json": a name holding one could never be loaded back as saved.
+    if (!owner || folder.empty() || !plain_file_name(name) || name.find(".json") != std::string::npos)
         return 1;
     const std::string path = folder + utils().path_separator() + name + ".json";
-    if (!overwrite && std::ifstream(path).is_open())
+    // Whatever stands there (a FIFO, a link) is only looked at, never opened.
+    struct stat existing;
+    if (!overwrite && lstat(path.c_str(), &existing) == 0)
         return 2;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return 1;
-    const std::string text = preset_text(*owner);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return out.good() ? 0 : 1;
+    return regular_file::replace(path, preset_text(*owner)).ok() ? 0 : 1;
 }
 
 bool preset_manager::preset_read(const std::string& path)
@@ -344,7 +327,8 @@ bool preset_manager::preset_read(const std::string& path)
     const auto owner = component.lock();
     if (!owner)
         return false;
-    const std::string text = read_preset_file(path);
+    // Not a regular file of bounded size (a FIFO, a device, a huge file): read as an empty, unparsable text.
+    const std::string text = regular_file::read(path, largest_preset).value_or(std::string());
     rapidjson::Document document;
     if (nesting_within(text, deepest_nesting))
         document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());

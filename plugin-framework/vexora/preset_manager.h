@@ -26,17 +26,19 @@ public:
     /// the folder's order; false, `names` empty, when the folder cannot be listed.
     bool preset_list(std::vector<std::string>& names);
 
-    /// Writes the preset `name`: 0 written, 2 it exists and `overwrite` is false (nothing written), 1 not written
-    /// (no component or folder, a name that is not a plain file name, a file that cannot be opened, or a stream
-    /// that failed by the end of the close). A plain file name is not empty, ".", or "..", and holds no "/", "\"
-    /// or control character.
+    /// Writes the preset `name`: 0 written, 2 something of that name stands in the folder and `overwrite` is false
+    /// (nothing written), 1 not written (no component or folder, a name that is not a plain file name or holds
+    /// ".json", or a file that could not be written whole). A plain file name is not empty, ".", or "..", and
+    /// holds no "/", "\" or control character. The file is written beside the old one and renamed over it, so a
+    /// failure (a full disk included) leaves the old preset whole, and a link standing there is replaced, never
+    /// written through.
     uint8_t preset_write(const std::string& name, bool overwrite);
 
     /// Applies the preset file at `path`: resets every parameter, applies each block to the parameter of its id
     /// and name, then applies the state blob. True only when all of it was applied. False without changing
-    /// anything for a missing component, a file that cannot be read or parsed, another component's preset or a
-    /// parameter count that does not fit; false after the blocks were applied for a state that does not fit or
-    /// that the component refuses.
+    /// anything for a missing component, a file that cannot be read or parsed (a FIFO, a device or a file over
+    /// 16 MiB is not read at all), another component's preset or a parameter count that does not fit; false after
+    /// the blocks were applied for a state that does not fit or that the component refuses.
     bool preset_read(const std::string& path);
 
     /// Deletes the preset `name` if it exists; nothing for a name that is not a plain file name.

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -324,6 +327,126 @@ TEST_F(registry_store_test, a_damaged_values_file_reads_as_a_key_without_values)
     std::filesystem::create_symlink(target, k.folder() + "/.values");
     std::string text;
     EXPECT_EQ(k.read_string("name", text, 100), status::not_found);
+}
+
+// What stands in the place of a store file is looked at before it is read: a FIFO would hold every reader, a link
+// to /dev/zero or a huge file would be read until memory runs out.
+TEST_F(registry_store_test, store_files_that_are_not_small_regular_files_are_not_read)
+{
+    struct planted {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        const char* reason;
+    };
+    const planted table[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {"a huge sparse file",
+         [](const std::string& path) {
+             write_file(path, "vexora registry values 1\n");
+             std::filesystem::resize_file(path, 1ull << 30);
+         },
+         "larger than"},
+    };
+    const std::string long_name(255, 'v');
+    key parent = created(hive::local_machine, "Planted");
+    for (const planted& p : table) {
+        SCOPED_TRACE(p.what);
+        key k = created(hive::local_machine, "Planted\\Values");
+        ASSERT_TRUE(k.write_string("name", "kept"));
+        const std::string values = k.folder() + "/.values";
+        std::filesystem::remove(values);
+        p.plant(values);
+        {
+            vexora_test::capture_stream errors(std::cerr);
+            std::string text = "stale";
+            EXPECT_EQ(k.read_string("name", text, 100), status::not_found);
+            EXPECT_EQ(text, "");
+            EXPECT_NE(errors.text().find(values + " is damaged (" + p.reason), std::string::npos) << errors.text();
+        }
+        // The next write puts a values file in its place.
+        {
+            vexora_test::capture_stream errors(std::cerr);
+            ASSERT_TRUE(k.write_dword("fresh", 1));
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(values)));
+        uint32_t n = 0;
+        EXPECT_EQ(k.read_dword("fresh", n), status::ok);
+        EXPECT_EQ(n, 1u);
+
+        // A key folder whose long name file is planted is no key.
+        key elsewhere = created(hive::local_machine, "Elsewhere\\" + long_name);
+        const std::string name_file = elsewhere.folder() + "/.name";
+        std::filesystem::remove(name_file);
+        p.plant(name_file);
+        const std::string moved_in =
+            parent.folder() + "/" + std::filesystem::path(elsewhere.folder()).filename().string();
+        std::filesystem::rename(elsewhere.folder(), moved_in);
+        EXPECT_EQ(subkey_names(parent), std::vector<std::string>{"Values"});
+        key opened;
+        EXPECT_EQ(key::open(hive::local_machine, "Planted\\" + long_name, opened), status::not_found);
+        std::filesystem::remove_all(moved_in);
+        std::filesystem::remove_all(k.folder());
+    }
+}
+
+// Installers enumerate every version of a host and open each: thousands of subkeys, and values files far larger
+// than ours, are read once each, not once per index or per value.
+TEST_F(registry_store_test, thousands_of_subkeys_and_values_are_read_in_one_pass_each)
+{
+    key parent = created(hive::local_machine, "Many");
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "v%04d", i);
+        names.push_back(name);
+        // Made as the store makes a key: a folder named as the key.
+        std::filesystem::create_directory(parent.folder() + "/" + name);
+    }
+    uint32_t count = 0;
+    EXPECT_EQ(parent.subkey_count(count), status::ok);
+    EXPECT_EQ(count, 2000u);
+    EXPECT_EQ(subkey_names(parent), names);
+    for (const std::string& name : names) {
+        key k;
+        ASSERT_EQ(key::open(hive::local_machine, "MANY\\V" + name.substr(1), k), status::ok) << name;
+        EXPECT_EQ(k.folder(), parent.folder() + "/" + name);
+    }
+
+    // The listing follows every change of the folder, made by the store or behind its back.
+    created(hive::local_machine, "Many\\v2000");
+    std::filesystem::remove(parent.folder() + "/v0000");
+    std::filesystem::rename(parent.folder() + "/v0001", parent.folder() + "/w0001");
+    EXPECT_EQ(parent.subkey_count(count), status::ok);
+    EXPECT_EQ(count, 2000u);
+    std::string name;
+    EXPECT_EQ(parent.subkey_name(0, name, 255), status::ok);
+    EXPECT_EQ(name, "v0002");
+    EXPECT_EQ(parent.subkey_name(1998, name, 255), status::ok);
+    EXPECT_EQ(name, "v2000");
+    EXPECT_EQ(parent.subkey_name(1999, name, 255), status::ok);
+    EXPECT_EQ(name, "w0001");
+    key gone;
+    EXPECT_EQ(key::open(hive::local_machine, "Many\\v0001", gone), status::not_found);
+
+    // A values file of 5,000 values (120 KB), each name asked for in another letter case than it is stored in.
+    key k = created(hive::local_machine, "Values");
+    std::string bytes = "vexora registry values 1\n";
+    for (int i = 0; i < 5000; ++i)
+        bytes += "dword Value" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    write_file(k.folder() + "/.values", bytes);
+    ASSERT_TRUE(k.write_dword("value0", 7));
+    uint32_t number = 0;
+    EXPECT_EQ(k.read_dword("VALUE4999", number), status::ok);
+    EXPECT_EQ(number, 4999u);
+    EXPECT_EQ(k.read_dword("Value0", number), status::ok);
+    EXPECT_EQ(number, 7u);
+    // The same name twice, far apart, is still found out.
+    write_file(k.folder() + "/.values", bytes + "dword VALUE7 1\n");
+    vexora_test::capture_stream errors(std::cerr);
+    EXPECT_EQ(k.read_dword("Value4999", number), status::not_found);
+    EXPECT_NE(errors.text().find("line 5002: value named twice"), std::string::npos) << errors.text();
 }
 
 TEST_F(registry_store_test, an_unwritable_store_fails_without_leaving_files_behind)

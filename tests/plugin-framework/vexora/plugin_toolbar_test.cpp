@@ -413,14 +413,54 @@ TEST(plugin_toolbar, a_name_leaving_the_folder_writes_nothing_anywhere)
         f.name_field(name);
         f.click(220, 48);
         EXPECT_EQ(f.toolbar->preset_name_edit->getText().getString(), name) << "a failed write keeps the name";
+        EXPECT_EQ(f.box_texts(), std::vector<std::string>{"Error saving preset"}) << name;
     }
-    EXPECT_TRUE(f.box_texts().empty());
     EXPECT_FALSE(fs::exists(f.data + "/Orvane/Plugin Presets/x.json"));
     EXPECT_EQ(f.entries(), (std::vector<std::string>{"Preset:", "-"}));
     size_t files = 0;
     for (auto it = fs::recursive_directory_iterator(f.data); it != fs::recursive_directory_iterator(); ++it)
         files += it->is_regular_file();
     EXPECT_EQ(files, 0u);
+}
+
+// A save that cannot be written is told, in the user's language; the old preset, the menu and the typed name stay.
+TEST(plugin_toolbar, a_failed_save_gives_the_notice_and_keeps_the_old_preset)
+{
+    {
+        vexora_toolbar f;
+        f.name_field("Look");
+        f.click(220, 48);
+        const std::string before = read_file(f.folder + "/Look.json");
+        f.set_bool("Enabled 1", false);
+        fs::create_directory(f.folder + "/Held.json");
+        f.toolbar->refreshPresetMenu();
+        const auto menu = f.entries();
+
+        struct failing {
+            std::string name;
+            std::vector<std::string> boxes;
+        };
+        const failing table[] = {
+            {"Held", {"Preset exists already. Overwrite file?", "Error saving preset"}},
+            {"Look.json", {"Error saving preset"}}, // would be listed as "Look"
+        };
+        f.display.answer_message_box(true);
+        for (const failing& c : table) {
+            f.name_field(c.name);
+            f.click(220, 48);
+            EXPECT_EQ(f.box_texts(), c.boxes) << c.name;
+            EXPECT_EQ(f.toolbar->preset_name_edit->getText().getString(), c.name);
+        }
+        EXPECT_EQ(read_file(f.folder + "/Look.json"), before);
+        EXPECT_TRUE(fs::is_empty(f.folder + "/Held.json"));
+        EXPECT_EQ(f.entries(), menu);
+    }
+    std::shared_ptr<ov1::icomponent_v1> component(create_ccomponent());
+    component->attach_host(std::make_shared<german_host>(component));
+    toolbar_fixture f(component);
+    f.name_field("a/b");
+    f.click(220, 48);
+    EXPECT_EQ(f.box_texts(), std::vector<std::string>{"Fehler beim Speichern des Presets"});
 }
 
 TEST(plugin_toolbar, loading_a_preset_applies_it_and_a_later_change_disables_delete)

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,6 +194,15 @@ TEST_F(presets, listing_takes_names_before_the_first_json)
     EXPECT_FALSE(fs::exists(folder + "/look.json"));
     presets.preset_delete("look"); // already gone: nothing
     EXPECT_TRUE(fs::exists(folder + "/look.json.bak"));
+
+    // A name holding ".json" would be listed as another name: it is not written.
+    for (const char* name : {"look.json", "a.json.b", ".json"})
+        EXPECT_EQ(presets.preset_write(name, true), 1) << name;
+    EXPECT_FALSE(fs::exists(folder + "/a.json.b.json"));
+    EXPECT_EQ(presets.preset_write("look.JSON", false), 0) << "another letter case is listed whole";
+    ASSERT_TRUE(presets.preset_list(names));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "look.JSON"), 1);
+    EXPECT_EQ(names.size(), 3u);
 }
 
 TEST_F(presets, no_data_folder_means_no_presets)
@@ -239,16 +250,78 @@ TEST_F(presets, names_that_would_leave_the_folder_are_refused)
     EXPECT_EQ(presets.preset_write("..a b.c", false), 0) << "dots and blanks inside a name are fine";
 }
 
-TEST_F(presets, a_store_that_fails_reports_the_failure)
+// Whatever stands in the folder under a preset's name is replaced by the new file, never opened or written through;
+// what cannot be replaced is reported.
+TEST_F(presets, a_write_replaces_what_stands_there_and_reports_what_it_cannot)
 {
     effect e;
     preset_manager presets(e.component);
     presets.presets_folder();
+    const std::string elsewhere = vexora_test::make_temp_dir("elsewhere") + "/kept.json";
+    write_file(elsewhere, "someone else's");
+    fs::create_symlink(elsewhere, folder + "/linked.json");
     fs::create_symlink("/dev/full", folder + "/full.json");
-    EXPECT_EQ(presets.preset_write("full", false), 2);
-    EXPECT_EQ(presets.preset_write("full", true), 1);
+    fs::create_symlink(folder + "/gone", folder + "/dangling.json");
+    ASSERT_EQ(mkfifo((folder + "/fifo.json").c_str(), 0600), 0);
+    for (const char* name : {"linked", "full", "dangling", "fifo"}) {
+        EXPECT_EQ(presets.preset_write(name, false), 2) << name;
+        EXPECT_EQ(presets.preset_write(name, true), 0) << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/" + name + ".json"))) << name;
+        effect reader;
+        EXPECT_TRUE(preset_manager(reader.component).preset_read(folder + "/" + name + ".json")) << name;
+    }
+    EXPECT_EQ(read_file(elsewhere), "someone else's");
+
     fs::create_directory(folder + "/dir.json");
     EXPECT_EQ(presets.preset_write("dir", true), 1);
+    EXPECT_TRUE(fs::is_empty(folder + "/dir.json"));
+}
+
+// A full disk, played by a file-size limit, partway through a preset: the old one stays whole and is still the
+// one that loads; nothing is left beside it.
+TEST_F(presets, a_write_that_fails_partway_leaves_the_old_preset_whole)
+{
+    effect e;
+    give_a_look(e);
+    preset_manager presets(e.component);
+    ASSERT_EQ(presets.preset_write("look", false), 0);
+    const std::string old_text = read_file(folder + "/look.json");
+    e.typed<ov1::cparameter_continuous_v1>("Global Contrast").set(12, true);
+
+    {
+        const vexora_test::scoped_file_size_limit full(8 * 1024);
+        EXPECT_EQ(presets.preset_write("look", true), 1);
+    }
+    EXPECT_EQ(read_file(folder + "/look.json"), old_text);
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"look.json"});
+    effect reader;
+    ASSERT_TRUE(preset_manager(reader.component).preset_read(folder + "/look.json"));
+    EXPECT_EQ(value_text(reader, "Global Contrast"), "-37.25");
+}
+
+// A preset file is read only when it is a regular file of bounded size: a FIFO would hold the editor for ever,
+// /dev/zero or a huge file would fill memory.
+TEST_F(presets, files_that_are_not_small_regular_files_are_not_read)
+{
+    effect e;
+    preset_manager presets(e.component);
+    presets.presets_folder();
+    ASSERT_EQ(mkfifo((folder + "/fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder + "/zero.json");
+    write_file(folder + "/huge.json", "{\"plugin_name\":\"Vexora\"}");
+    fs::resize_file(folder + "/huge.json", 1ull << 30); // sparse: nothing of it is ever written
+    for (const char* name : {"fifo", "zero", "huge"}) {
+        e.typed<ov1::cparameter_continuous_v1>("Global Contrast").set(5, true);
+        EXPECT_FALSE(presets.preset_read(folder + "/" + name + ".json")) << name;
+        EXPECT_EQ(value_text(e, "Global Contrast"), "5") << name;
+    }
+    std::vector<std::string> names;
+    ASSERT_TRUE(presets.preset_list(names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo", "huge", "zero"}));
 }
 
 TEST_F(presets, numbers_ignore_the_locale_the_host_set)

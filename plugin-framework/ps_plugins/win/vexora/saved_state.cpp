@@ -223,11 +223,16 @@ int16_t read_script_parameters(filter_globals& globals)
     icomponent_v1* component = get_component();
     if (component == nullptr)
         return ps_error_property_undefined;
+    // Only the scripted parameters are read: a descriptor from outside may carry the key of a hidden one (a mask
+    // flag, the global bypass), which no recorded action ever holds.
     std::vector<DescriptorKeyID> keys;
+    std::vector<std::shared_ptr<iparameter_v1>> scripted;
     const int count = component->get_parameter_count();
     for (int i = 0; i < count; ++i)
-        if (const auto parameter = component->get_parameter(i); parameter && is_scripted(*parameter))
+        if (auto parameter = component->get_parameter(i); parameter && is_scripted(*parameter)) {
             keys.push_back(scripting_key(parameter->get_id()));
+            scripted.push_back(std::move(parameter));
+        }
     keys.push_back(0);
 
     bool show = show_dialog_flag(globals);
@@ -241,13 +246,9 @@ int16_t read_script_parameters(filter_globals& globals)
             DescriptorTypeID type = 0;
             int32_t flags = 0;
             while (code == 0 && procs.getKeyProc(reader, &key, &type, &flags)) {
-                for (int i = 0; i < component->get_parameter_count(); ++i) {
-                    const auto parameter = component->get_parameter(i);
-                    if (parameter && scripting_key(parameter->get_id()) == key) {
-                        code = read_item(globals, procs, reader, *parameter);
-                        break;
-                    }
-                }
+                const auto found = std::find(keys.begin(), keys.end() - 1, key);
+                if (found != keys.end() - 1)
+                    code = read_item(globals, procs, reader, *scripted[size_t(found - keys.begin())]);
             }
             const OSErr closed = procs.closeReadDescriptorProc(reader);
             if (code == 0)

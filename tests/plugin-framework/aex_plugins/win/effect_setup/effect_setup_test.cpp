@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -544,6 +545,41 @@ TEST_F(effect_setup_test, any_bare_file_name_is_taken_as_it_is)
             << result.out;
         EXPECT_EQ(read_file(plugins + "/" + name), "plug-in " + name);
     }
+}
+
+// Store files planted in place of values or name files, and thousands of versions: the installer reads past them
+// and finishes.
+TEST_F(effect_setup_test, planted_store_files_and_thousands_of_versions_do_not_hold_the_run)
+{
+    const std::string plugins = folder("plugins/common");
+    add_version("After Effects", "v2000", plugins);
+    key versions;
+    ASSERT_EQ(key::open(hive::local_machine, "SOFTWARE\\Adobe\\After Effects", versions), status::ok);
+    std::string listed;
+    for (int i = 0; i < 2000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "v%04d", i);
+        fs::create_directory(versions.folder() + "/" + name);
+        listed += "\"" + std::string(name) + "\", ";
+    }
+    const std::string fifo_values = version_key("Premiere Pro", "fifo").folder() + "/.values";
+    ASSERT_EQ(mkfifo(fifo_values.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", version_key("Premiere Pro", "zero").folder() + "/.values");
+    const std::string long_name(210, 'x');
+    const std::string fifo_name = version_key("Premiere Pro", long_name).folder() + "/.name";
+    fs::remove(fifo_name);
+    ASSERT_EQ(mkfifo(fifo_name.c_str(), 0600), 0);
+
+    const run_result result = run({plugin});
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(shown(result.out), banner + "Starting in Installer mode\n"
+                                          "Detected After Effects Versions: [" + listed + "\"v2000\"]\n"
+                                          "Detected Premiere Pro Versions: [\"fifo\", \"zero\"]\n"
+                                          "Detected Plugin Locations: {\"<T>/plugins/common\"}\n"
+                                          "Installing Vexora.aex to <T>/plugins/common success\n");
+    EXPECT_NE(result.err.find("fifo/.values is damaged (not a regular file)"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("zero/.values is damaged (not a regular file)"), std::string::npos) << result.err;
+    expect_copy(plugins);
 }
 
 // The installer as built: beside the effect module, so that installing it from the build tree finds the file.

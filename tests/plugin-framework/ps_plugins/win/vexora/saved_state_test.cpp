@@ -295,6 +295,33 @@ TEST(saved_state, hostile_descriptors)
     }
 }
 
+// Only the 45 scripted parameters are read from a descriptor. One from outside that carries the key of a hidden
+// parameter (a point's influence mask, the global bypass) changes neither the document nor that parameter.
+TEST(saved_state, hidden_parameters_are_not_read_from_a_descriptor)
+{
+    // Every point enabled on the colour of the document's first pixel, so that a mask would paint its influence.
+    const auto enabled_look = [] {
+        ps_host::descriptor d = ps_test::look();
+        for (const std::string n : {"0", "1", "2", "3", "4", "5"})
+            d.boolean(key("Enabled " + n), true).object(key("Source Color " + n), ov1::colour_class, colour(0, 5, 255));
+        return d;
+    };
+    auto reference = loaded_host();
+    reference->doc = pattern(24, 8, 8);
+    ASSERT_EQ(reference->play(enabled_look()), 0);
+    for (const char* hidden : {"Mask 0", "Mask 1", "Mask 2", "Mask 3", "Mask 4", "Mask 5", "Global Bypass"}) {
+        auto host = loaded_host();
+        host->doc = pattern(24, 8, 8);
+        ps_host::descriptor actions = enabled_look();
+        actions.boolean(key(hidden), true);
+        ASSERT_EQ(host->play(actions), 0) << hidden;
+        EXPECT_EQ(*host->doc, *reference->doc) << hidden;
+        EXPECT_EQ(state_value(saved_blob(*host), hidden)->value.boolean, 0) << hidden;
+        EXPECT_EQ(state_value(saved_blob(*host), "Global Contrast")->value.continuous, 40.0f) << hidden;
+        ps_test::expect_balanced(*host, hidden);
+    }
+}
+
 TEST(saved_state, a_missing_item_keeps_the_saved_value)
 {
     auto host = loaded_host();
