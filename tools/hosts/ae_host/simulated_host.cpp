@@ -854,11 +854,7 @@ void simulated_host::note(const std::string& misuse)
 
 bool simulated_host::load()
 {
-    module_loader::loaded loaded =
-        module_loader::load(path, effect_kind, [this](const unsigned char* bytes, size_t size) {
-            properties = read_pipl(bytes, size);
-            return module_loader::identity{properties.valid, properties.kind, properties.entry_point};
-        });
+    module_loader::loaded loaded = module_loader::load(path, effect_kind, properties, read_pipl);
     module = loaded.handle;
     base = loaded.base;
     entry = reinterpret_cast<PF_EntryPointFunc>(loaded.entry);

@@ -33,6 +33,18 @@ struct loaded {
 loaded load(const std::string& path, const std::string& expected_kind,
             const std::function<identity(const unsigned char* pipl, size_t size)>& identify);
 
+/// The same, with the host's own reader of the PiPL: `read` fills `properties`, whose `valid`, `kind` and
+/// `entry_point` decide the loading.
+template <typename Properties>
+loaded load(const std::string& path, const std::string& expected_kind, Properties& properties,
+            Properties (*read)(const unsigned char* pipl, size_t size))
+{
+    return load(path, expected_kind, [&properties, read](const unsigned char* pipl, size_t size) {
+        properties = read(pipl, size);
+        return identity{properties.valid, properties.kind, properties.entry_point};
+    });
+}
+
 /// An exported data symbol of the module `handle` and its size in bytes (and the module's base address when
 /// `base` is given); null when the module exports no such symbol.
 const unsigned char* exported_data(void* handle, const char* name, size_t& size, void** base = nullptr);

@@ -850,11 +850,7 @@ int simulated_host::descriptors_alive() const
 
 bool simulated_host::load()
 {
-    module_loader::loaded loaded =
-        module_loader::load(path, filter_kind, [this](const unsigned char* bytes, size_t size) {
-            properties = read_pipl(bytes, size);
-            return module_loader::identity{properties.valid, properties.kind, properties.entry_point};
-        });
+    module_loader::loaded loaded = module_loader::load(path, filter_kind, properties, read_pipl);
     module = loaded.handle;
     entry = reinterpret_cast<PluginMainFunc>(loaded.entry);
     wrong_kind = loaded.wrong_kind;
