@@ -2,7 +2,8 @@
 # links. Checked once every target is defined, so libraries declared later are seen too.
 function(vexora_require_no_qt target)
   # A deferred call reads its arguments' variables when it runs: the target's name goes in as text.
-  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _vexora_check_no_qt [[${target}]])")
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _vexora_check_no_qt [[${target}]])")
 endfunction()
 
 function(_vexora_check_no_qt target)
