@@ -1,6 +1,7 @@
 // The program's entry: identity, style, translations, the one main window, the event loop.
 #include "main_window.h"
 
+#include "ov/exiftool_worker.h"
 #include "ov/language.h"
 #include "ov/message_box.h"
 #include "ov/named_registry.h"
@@ -13,6 +14,11 @@
 
 int main(int argc, char** argv)
 {
+    // The program draws with Qt's raster engine only; unless told otherwise, the X platform would load an OpenGL
+    // driver at the first window (on many machines a software one, with a whole compiler), which takes longer
+    // than building the window.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("orvane.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Vexora"));
@@ -21,6 +27,9 @@ int main(int argc, char** argv)
     ov::named_images::insert("image_logo", ":/images/logo_vx.png");
 
     ov::application<MainWindow> app(argc, argv);
+    // ExifTool takes longer to start than the window takes to build: started now, it is ready by the time the
+    // first picture's tags are asked for.
+    ov::exiftool_worker_init();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":images/icon_vx.png")));
     auto* style = new ov::proxy_style;
     style->tooltip_delay = 2000;
@@ -36,7 +45,7 @@ int main(int argc, char** argv)
     try {
         window = create_main_window();
     } catch (const std::bad_alloc&) {
-        // The two display tables alone take 128 MiB.
+        // The window and its tables and pictures did not fit.
         ov::message_box::critical(nullptr, QObject::tr("Vexora"),
                                   QObject::tr("There is not enough memory to start the program."), QMessageBox::Ok,
                                   QMessageBox::Ok);

@@ -52,9 +52,7 @@ void MainWindow::open_command_line_image(const QStringList& arguments)
 }
 
 MainWindow::MainWindow(QWidget* parent)
-    : ov::main_window(parent),
-      display_lut(new uint32_t[display_lut_entries]),
-      display_lut_external(new uint32_t[display_lut_entries])
+    : ov::main_window(parent)
 {
     // 2. The cursor of both views while a colour is picked.
     pipette_cursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_pipette.png")), 1, 30);
@@ -130,9 +128,8 @@ MainWindow::MainWindow(QWidget* parent)
     // 14.-15.
     read_fallback_profile_setting();
     refresh_preset_list();
-    // 16.
-    set_identity_display_lut(display_lut.get());
-    set_identity_display_lut(display_lut_external.get());
+    // 16. The display tables start as the identity: no table until a screen transform needs one, which saves
+    // writing 128 MiB at every start.
     // 17.
     screen_profile = profile_helper.get_profile(this);
     connect(&profile_helper, &ov::monitor_profile_helper::profile_changed, this,

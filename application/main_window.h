@@ -283,9 +283,9 @@ public:
     QSettings settings;
     ov::monitor_profile_helper profile_helper;
     cmsHPROFILE screen_profile = nullptr;
-    std::unique_ptr<uint32_t[]> display_lut; ///< 2²⁴ screen colours of the main view
+    display_lut_table display_lut; ///< 2²⁴ screen colours of the main view; none while no screen transform serves
     cmsHPROFILE screen_profile_external = nullptr;
-    std::unique_ptr<uint32_t[]> display_lut_external;
+    display_lut_table display_lut_external;
     ov::monitor_profile_helper profile_helper_external;
     QString dir_save;
     std::function<void()> lambda_view_change;

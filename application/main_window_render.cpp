@@ -148,14 +148,14 @@ void MainWindow::update_icc_lut()
 {
     cmsHTRANSFORM transform =
         image_area != nullptr ? image_area->loaded_image.get_icc_profile_transform() : nullptr;
-    ::update_icc_lut(display_lut.get(), transform, "update_icc_lut");
+    update_display_lut(display_lut, transform, "update_icc_lut");
 }
 
 void MainWindow::update_icc_lut_external()
 {
     cmsHTRANSFORM transform =
         external_area != nullptr ? external_area->loaded_image.get_icc_profile_transform() : nullptr;
-    ::update_icc_lut(display_lut_external.get(), transform, "update_icc_lut_external");
+    update_display_lut(display_lut_external, transform, "update_icc_lut_external");
 }
 
 void MainWindow::on_view_painted()

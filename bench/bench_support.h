@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the benchmarks, the plug-in side's too (no Qt here): running an outside program without a shell, the
-// worker counts every kernel is measured at, and the size of the 24-megapixel pictures.
+// worker counts every kernel is measured at, the size of the 24-megapixel pictures, and a measure beside a peer
+// in interleaved rounds.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -41,6 +44,52 @@ inline void worker_counts(benchmark::internal::Benchmark* b)
 
 constexpr int picture_width = 6000;
 constexpr int picture_height = 4000;
+
+/// Times `ours` and `peer` in interleaved rounds, one round per iteration of `state` (which of the two goes
+/// first alternates, so a busy moment of the machine falls on both), and reports: the iteration time is ours;
+/// `ms` and `<peer_name>_ms` are the medians of the two; `x_<peer_name>` is the median of the rounds' ratios ours
+/// / peer, with `x_min` and `x_max` beside it. Use with UseManualTime(). A run that returns false ends the
+/// benchmark with `failure`. `before`, when given, runs untimed before each run of either.
+inline void beside_peer(benchmark::State& state, const std::function<bool()>& ours, const std::function<bool()>& peer,
+                        const std::string& peer_name, const char* failure = "a run failed",
+                        const std::function<void()>& before = {})
+{
+    const auto seconds = [&before](const std::function<bool()>& run, double& took) {
+        if (before)
+            before();
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = run();
+        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return done;
+    };
+    std::vector<double> our_times, peer_times, ratios;
+    bool peer_first = false;
+    for (auto _ : state) {
+        double mine = 0, theirs = 0;
+        const bool done = peer_first ? seconds(peer, theirs) && seconds(ours, mine)
+                                     : seconds(ours, mine) && seconds(peer, theirs);
+        if (!done) {
+            state.SkipWithError(failure);
+            return;
+        }
+        peer_first = !peer_first;
+        state.SetIterationTime(mine);
+        our_times.push_back(mine);
+        peer_times.push_back(theirs);
+        ratios.push_back(mine / theirs);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["ms"] = median(our_times) * 1e3;
+    state.counters[peer_name + "_ms"] = median(peer_times) * 1e3;
+    state.counters["x_" + peer_name] = median(ratios);
+    if (!ratios.empty()) {
+        state.counters["x_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["x_max"] = *std::max_element(ratios.begin(), ratios.end());
+    }
+}
 
 /// Swallows std::cout and std::cerr while it lives (the loaders' log lines).
 class quiet_output {

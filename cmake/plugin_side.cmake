@@ -7,8 +7,11 @@ function(vexora_plugin_side target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
-  # Function-local statics of inline code would otherwise become process-wide unique symbols that pin a module.
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  # Function-local statics of inline code would otherwise become process-wide unique symbols that pin a module
+  # (GCC's; clang makes no such symbols and has no such switch).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
 endfunction()
 
 # A loadable plug-in module with its deliverable's file name, e.g.

@@ -110,21 +110,30 @@ exif_response* exiftool::start_task(const QByteArray& data)
 
 exif_tag_map exiftool::read_tags(QString file_name, bool group_names, bool debug_print)
 {
+    return await_tags(request_tags(file_name, group_names), file_name, debug_print);
+}
+
+exif_response* exiftool::request_tags(const QString& file_name, bool group_names)
+{
     static const char* const signature = "static exif_tag_map ov::exiftool::read_tags(QString, bool, bool)";
     QString path;
     if (!checked_path(file_name, signature, path))
-        return {};
+        return nullptr;
     // A folder would give the merged tags of the files in it.
     if (!QFileInfo(path).isFile()) {
         qWarning("%s: Not reading tags of '%s': it is not a regular file.", signature, printable(path).constData());
-        return {};
+        return nullptr;
     }
     exiftool_worker_init();
     const QByteArray command = (group_names ? QByteArray("-G1\n") : QByteArray()) + path.toUtf8() + "\n";
-    exif_response* response = start_task(command);
-    if (!response->wait(request_timeout_ms()))
+    return start_task(command);
+}
+
+exif_tag_map exiftool::await_tags(exif_response* request, const QString& file_name, bool debug_print)
+{
+    if (request == nullptr || !request->wait(request_timeout_ms()))
         return {};
-    const exif_tag_map tags = parse_tag_reply(response->data);
+    const exif_tag_map tags = parse_tag_reply(request->data);
     if (debug_print)
         qDebug() << file_name << tags;
     return tags;

@@ -67,6 +67,11 @@ public:
     /// when the name is refused (control characters, or not a regular file), ExifTool is not running, or no
     /// reply came in time.
     static exif_tag_map read_tags(QString file_name, bool group_names, bool debug_print);
+    /// read_tags in two halves, so that the caller can work while ExifTool reads the file: the request is sent
+    /// and returned at once (null when the name is refused, as read_tags refuses it) ...
+    static exif_response* request_tags(const QString& file_name, bool group_names);
+    /// ... and its tags are waited for here, as read_tags gives them (a null request gives an empty map).
+    static exif_tag_map await_tags(exif_response* request, const QString& file_name, bool debug_print);
 
     /// Writes `tags` into `file_name` in place. Never leaves a backup copy: a "<file>_original" found
     /// afterwards was not made by this call. Entries whose key is not a plain tag name, or whose value holds a

@@ -2,6 +2,7 @@
 
 #include "ov/cell_layout.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,10 +27,22 @@ float range_fraction(int position, int minimum, int maximum)
     return float(position - minimum) / float(maximum - minimum);
 }
 
+// The strip picture of a path, decoded once and shared by every fader that draws it (QImage copies share their
+// pixels): a window holds dozens of faders of a few pictures, each a 250 × 4840 PNG. GUI thread.
+QImage strip_picture(const QString& path)
+{
+    static QHash<QString, QImage> decoded;
+    const auto found = decoded.constFind(path);
+    if (found != decoded.constEnd())
+        return found.value();
+    return decoded.insert(path, QImage(path)).value();
+}
+
 } // namespace
 
 fader::fader(double min, double max, double value, bool logarithmic_, const QString& image_path)
-    : QSlider(nullptr), image(image_path), default_value(value), last_value(int(value)), logarithmic(logarithmic_)
+    : QSlider(nullptr), image(strip_picture(image_path)), default_value(value), last_value(int(value)),
+      logarithmic(logarithmic_)
 {
     setFocusPolicy(Qt::NoFocus);
     setOrientation(Qt::Horizontal);
@@ -44,7 +57,7 @@ fader::fader(double min, double max, double value, bool logarithmic_, const QStr
              const QString& image_disabled_path)
     : fader(min, max, value, logarithmic_, image_path)
 {
-    image_disabled = QImage(image_disabled_path);
+    image_disabled = strip_picture(image_disabled_path);
 }
 
 float fader::current_value() const

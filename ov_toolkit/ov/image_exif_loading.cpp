@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <unistd.h>
+
 #include <utility>
 
 namespace ov {
@@ -57,23 +59,50 @@ bool has_content(const image_unified<Impl>& image)
 template <typename Impl>
 bool image_unified<Impl>::load_with_exif(const QString& file_name, bool plain, bool reserved, bool apply_orientation)
 {
-    if (file_name.startsWith(QLatin1Char(':')) || plain) {
+    if (file_name.startsWith(QLatin1Char(':'))) {
         load_pixels(*this, file_name, reserved);
     } else {
-        const QString suffix = QFileInfo(file_name).suffix().toLower();
-        is_jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-        is_tiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
-        is_raw = is_raw_file_name(file_name);
-        metadata = exiftool::read_tags(file_name, false, false);
-        const QString orientation = metadata[QStringLiteral("Orientation")];
-        load_pixels(*this, file_name, reserved);
+        // Opened before anything else touches the file, ExifTool included: a FIFO or a device named like a
+        // picture would hold the caller for ever, or feed it without end.
+        regular_file::status why;
+        const int descriptor = open_picture_file(file_name, why);
+        if (descriptor < 0) {
+            static_cast<Impl&>(*this) = Impl();
+            return false;
+        }
+        struct closer {
+            int descriptor;
+            ~closer() { ::close(descriptor); }
+        } close_at_end{descriptor};
         constexpr bool qt_loaded = !std::is_same_v<Impl, image_freeimage>;
-        int code = apply_orientation && !(qt_loaded && is_tiff) ? orientation_code(orientation) : 1;
-        // The camera RAW decoder hands its pictures over already turned by the camera's orientation; turning
-        // them by the tag again would put them on their side.
-        if constexpr (!qt_loaded) {
-            if (code != 1 && format_from_file_name(file_name) == FIF_RAW)
-                code = 1;
+        exif_response* tags_request = nullptr;
+        if (!plain) {
+            const QString suffix = QFileInfo(file_name).suffix().toLower();
+            is_jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+            is_tiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+            is_raw = is_raw_file_name(file_name);
+            tags_request = exiftool::request_tags(file_name, false);
+        }
+        // Asked for once the pixels are decoded: ExifTool reads the file meanwhile. The tags decide the turn.
+        bool tags_known = plain;
+        const auto tags_and_turn = [&] {
+            if (!tags_known) {
+                metadata = exiftool::await_tags(tags_request, file_name, false);
+                tags_known = true;
+            }
+            const QString orientation = plain ? QString() : metadata[QStringLiteral("Orientation")];
+            const bool turned = apply_orientation && !plain && !(qt_loaded && is_tiff);
+            return image_freeimage::tags_and_turn{metadata, turned ? orientation_code(orientation) : 1};
+        };
+        int code = 1;
+        if constexpr (qt_loaded) {
+            code = tags_and_turn().code;
+            load_pixels(*this, file_name, reserved);
+        } else {
+            code = this->load(descriptor, file_name, tags_and_turn);
+            // A picture that does not decode keeps its tags all the same.
+            if (!tags_known)
+                tags_and_turn();
         }
         correct_orientation(code);
     }

@@ -1,6 +1,13 @@
 #include "ov/image_file_types.h"
 
+#include "ov/qstring_stream.h"
+
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
+
+#include <iostream>
 
 #include <utility>
 #include <vector>
@@ -54,6 +61,25 @@ bool is_raw_file_name(const QString& file_name)
         if (pattern.mid(2) == suffix)
             return true;
     return false;
+}
+
+uint64_t picture_file_limit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0)
+        return uint64_t(1) << 40;
+    return uint64_t(pages) * uint64_t(page_size);
+}
+
+int open_picture_file(const QString& file_name, regular_file::status& why)
+{
+    const int descriptor =
+        regular_file::open_for_reading(QFile::encodeName(file_name).toStdString(), picture_file_limit(), why);
+    // A missing file has always been an empty image without a word; what is there but no picture file is told.
+    if (descriptor < 0 && why.what != regular_file::problem::cannot_open)
+        std::cerr << "Can't load " << file_name << ". It is " << why.message() << "." << std::endl;
+    return descriptor;
 }
 
 } // namespace ov

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ov {
@@ -103,9 +104,23 @@ public:
     void convert_to_bytes_per_pixel(int bytes);
 
     /// Replaces the image by the file's picture, converted to 32 or 64 bits, with its profile (embedded, or
-    /// guessed from the tags "ColorSpace" and "InteropIndex") and transforms to sRGB. Success shows as
-    /// `is_valid`; failures leave an empty or invalid image and log lines.
+    /// guessed from the tags "ColorSpace" and "InteropIndex") and transforms to sRGB. The file is opened as
+    /// `open_picture_file` opens it (image_file_types.h). Success shows as `is_valid`; failures leave an empty or invalid image and
+    /// log lines.
     void load(QString file_name, const exif_tag_map& tags);
+    /// What a load from a descriptor asks for once the pixels are decoded: the picture's tags, and the orientation
+    /// code (1 to 8, as `correct_orientation` turns it) to turn it by.
+    struct tags_and_turn {
+        exif_tag_map tags;
+        int code = 1;
+    };
+    /// The same, decoded from `descriptor` (a regular file open for reading at its start; the caller keeps it);
+    /// `file_name` only names the picture in log lines and gives its format when the contents do not.
+    /// `after_decode` is called once the pixels are decoded, before their tags or turn are needed (not at all
+    /// when nothing decoded), so that ExifTool can read the file meanwhile. The picture is turned where that
+    /// costs no pass of its own; returns the code still to apply (1 when nothing is left; always 1 for camera
+    /// RAW pictures, which come turned by the camera's orientation already).
+    int load(int descriptor, const QString& file_name, const std::function<tags_and_turn()>& after_decode);
     /// The same from bytes in memory; the format comes from the contents alone.
     void loadFromData(const QByteArray& bytes, const exif_tag_map& tags);
 
@@ -154,8 +169,13 @@ private:
     void take_converted(FIBITMAP* converted, bool keep_profile);
     void delete_transforms();
     void clear();
-    void load_bytes(QByteArray bytes, const QString& file_name, bool from_file, const exif_tag_map& tags);
+    /// Where a picture is decoded from: an open file or bytes in memory.
+    struct picture_input;
+    /// The shared part of the loads; returns the orientation code still to apply.
+    int decode(picture_input& input, const QString& file_name, bool from_file,
+               const std::function<tags_and_turn()>& after_decode);
 };
+
 
 /// The profile ":/data/icc/AdobeRGB1998.icc", owned by the caller; null (and a line on std::cout) when the
 /// resource cannot be read.

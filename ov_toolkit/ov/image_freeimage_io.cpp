@@ -1,11 +1,17 @@
+#include "ov/exr_header_guard.h"
 #include "ov/icc_profile.h"
+#include "ov/image_file_types.h"
 #include "ov/image_freeimage.h"
+#include "ov/image_threaded_process.h"
 #include "ov/out_of_memory.h"
 #include "ov/qstring_stream.h"
 #include "ov/raw_loader.h"
 #include "ov/tiff_directory_guard.h"
 
 #include <fpng/fpng.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +26,9 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <vector>
+
+#include <sys/stat.h>
 
 // Resources of a static library are registered by hand: nothing else references their object file.
 static void register_toolkit_icc_resources()
@@ -66,41 +75,110 @@ FIBITMAP* float_to_rgba16(FIBITMAP* source, bool has_alpha)
     return target;
 }
 
+// One decoded pixel of the two layouts widened: 24-bit B, G, R to 32-bit B, G, R, A (alpha 255), 48-bit RGB16
+// to RGBA16 (alpha 65535).
+struct widen_bgr {
+    static constexpr int in_bytes = 3, out_bytes = 4;
+    static void pixel(const BYTE* in, BYTE* out)
+    {
+        out[FI_RGBA_BLUE] = in[FI_RGBA_BLUE];
+        out[FI_RGBA_GREEN] = in[FI_RGBA_GREEN];
+        out[FI_RGBA_RED] = in[FI_RGBA_RED];
+        out[FI_RGBA_ALPHA] = 0xFF;
+    }
+};
+
+struct widen_rgb16 {
+    static constexpr int in_bytes = 6, out_bytes = 8;
+    static void pixel(const BYTE* in, BYTE* out)
+    {
+        FIRGB16 p;
+        std::memcpy(&p, in, sizeof p);
+        const FIRGBA16 wide{p.red, p.green, p.blue, 0xFFFF};
+        std::memcpy(out, &wide, sizeof wide);
+    }
+};
+
+// Rows [top, bottom) of the target, which is the upright source turned by `code` (1..8, as correct_orientation
+// turns it): the source is bottom-up as FreeImage decodes it.
+template <typename Widen>
+void widen_rows(FIBITMAP* source, FIBITMAP* target, int code, int top, int bottom)
+{
+    constexpr int in_n = Widen::in_bytes, out_n = Widen::out_bytes;
+    const int w = int(FreeImage_GetWidth(source)), h = int(FreeImage_GetHeight(source));
+    const BYTE* const source_bits = FreeImage_GetBits(source);
+    const int64_t source_pitch = FreeImage_GetPitch(source);
+    BYTE* const target_bits = FreeImage_GetBits(target);
+    const int64_t target_pitch = FreeImage_GetPitch(target);
+    const auto upright_row = [&](int y) { return source_bits + int64_t(h - 1 - y) * source_pitch; };
+    const auto target_row = [&](int y) { return target_bits + int64_t(y) * target_pitch; };
+    if (code < 5) {
+        // Target row y holds source row y (codes 1, 2) or h - 1 - y (3, 4), mirrored across for codes 2 and 3.
+        const bool mirrored = code == 2 || code == 3;
+        for (int y = top; y < bottom; ++y) {
+            const BYTE* in = upright_row(code <= 2 ? y : h - 1 - y);
+            BYTE* out = target_row(y);
+            if (mirrored)
+                for (int x = 0; x < w; ++x)
+                    Widen::pixel(in + int64_t(w - 1 - x) * in_n, out + int64_t(x) * out_n);
+            else
+                for (int x = 0; x < w; ++x)
+                    Widen::pixel(in + int64_t(x) * in_n, out + int64_t(x) * out_n);
+        }
+        return;
+    }
+    // Codes 5 to 8 swap the sides. In square tiles of the target: a tile's source is a square too, read row by
+    // row, where a whole target row would read one source column down the whole picture.
+    constexpr int tile = 64;
+    const int target_width = h;
+    for (int y0 = top; y0 < bottom; y0 += tile) {
+        const int y1 = std::min(y0 + tile, bottom);
+        for (int x0 = 0; x0 < target_width; x0 += tile) {
+            const int x1 = std::min(x0 + tile, target_width);
+            for (int x = x0; x < x1; ++x) {
+                const BYTE* in = upright_row(code == 5 || code == 6 ? x : h - 1 - x);
+                for (int y = y0; y < y1; ++y) {
+                    const int source_x = code == 5 || code == 8 ? y : w - 1 - y;
+                    Widen::pixel(in + int64_t(source_x) * in_n, target_row(y) + int64_t(x) * out_n);
+                }
+            }
+        }
+    }
+}
+
 // The decoders' two most common layouts, 24-bit B, G, R (JPEG) and 48-bit RGB16 (16-bit TIFF), widened to
-// 32-bit B, G, R, A (alpha 255) or RGBA16 (alpha 65535) and turned top-down in one pass: the same pixels
-// and metadata as FreeImage's flip and conversion, without a separate pass over the whole picture. Null for
-// any other layout, or when the memory cannot be had.
-FIBITMAP* upright_widened(FIBITMAP* source)
+// 32-bit B, G, R, A or RGBA16, turned top-down and by the orientation `code` in one pass: the same pixels and
+// metadata as FreeImage's flip and conversion followed by correct_orientation, without separate passes over the
+// whole picture. Null for any other layout, or when the memory cannot be had.
+FIBITMAP* upright_widened(FIBITMAP* source, int code)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
     const bool bgr = type == FIT_BITMAP && FreeImage_GetBPP(source) == 24;
     if (!bgr && type != FIT_RGB16)
         return nullptr;
+    if (code < 1 || code > 8)
+        code = 1;
     const int width = int(FreeImage_GetWidth(source));
     const int height = int(FreeImage_GetHeight(source));
-    FIBITMAP* target = bgr ? FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                FI_RGBA_BLUE_MASK)
-                           : FreeImage_AllocateT(FIT_RGBA16, width, height, 64);
+    const int target_width = code >= 5 ? height : width, target_height = code >= 5 ? width : height;
+    FIBITMAP* target = bgr ? FreeImage_Allocate(target_width, target_height, 32, FI_RGBA_RED_MASK,
+                                                FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK)
+                           : FreeImage_AllocateT(FIT_RGBA16, target_width, target_height, 64);
     if (target == nullptr)
         return nullptr;
-    for (int y = 0; y < height; ++y) {
-        const BYTE* in = FreeImage_GetScanLine(source, height - 1 - y);
-        BYTE* out = FreeImage_GetScanLine(target, y);
-        if (bgr) {
-            for (int x = 0; x < width; ++x, in += 3, out += 4) {
-                out[FI_RGBA_BLUE] = in[FI_RGBA_BLUE];
-                out[FI_RGBA_GREEN] = in[FI_RGBA_GREEN];
-                out[FI_RGBA_RED] = in[FI_RGBA_RED];
-                out[FI_RGBA_ALPHA] = 0xFF;
-            }
-        } else {
-            const auto* words = reinterpret_cast<const FIRGB16*>(in);
-            auto* wide = reinterpret_cast<FIRGBA16*>(out);
-            for (int x = 0; x < width; ++x)
-                wide[x] = {words[x].red, words[x].green, words[x].blue, 0xFFFF};
-        }
-    }
-    FreeImage_CloneMetadata(target, source);
+    // In bands of rows on the pool: a 24-megapixel picture is about 100 MB to write. The image only lends the
+    // bands its pool; they write the target's rows.
+    const auto widen_band = [source, target, code, bgr](image_unified<image_freeimage>&, const QRect& band) {
+        if (bgr)
+            widen_rows<widen_bgr>(source, target, code, band.top(), band.bottom() + 1);
+        else
+            widen_rows<widen_rgb16>(source, target, code, band.top(), band.bottom() + 1);
+    };
+    image_unified<image_freeimage> bands;
+    image_threaded_process<image_freeimage>(bands, QRect(0, 0, 1, target_height), widen_band);
+    // A turned picture is a new bitmap, as correct_orientation makes it: FreeImage's own metadata stays behind.
+    if (code == 1)
+        FreeImage_CloneMetadata(target, source);
     return target;
 }
 
@@ -158,20 +236,156 @@ cmsHPROFILE load_adobe_rgb_profile()
     return cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
 }
 
+struct image_freeimage::picture_input {
+    // One of the two.
+    FILE* file = nullptr;
+    QByteArray* bytes = nullptr;
+    FIMEMORY* memory = nullptr;
+    uint64_t size = 0;
+    // Changes laid over what is read from the file (the TIFF guard's), at file offsets.
+    std::vector<tiff_patch> patches;
+    // Reads past the end give zeros (for OpenEXR); the bytes in memory are then read through `tail`.
+    bool zero_tail = false;
+    zero_tail_stream tail;
+
+    // Whether an EXR header lies whole inside the data. A file's is read in growing pieces from its start:
+    // most headers are a few hundred bytes.
+    bool exr_header_whole()
+    {
+        if (bytes != nullptr)
+            return exr_headers_within(*bytes);
+        for (uint64_t piece = 64 * 1024;; piece *= 4) {
+            const uint64_t take = std::min<uint64_t>({piece, size, uint64_t(std::numeric_limits<int>::max())});
+            QByteArray head(int(take), '\0');
+            if (pread(fileno(file), head.data(), take, 0) != ssize_t(take))
+                return false;
+            if (exr_headers_within(head))
+                return true;
+            if (take < piece)
+                return false;
+        }
+    }
+
+    FREE_IMAGE_FORMAT type()
+    {
+        if (bytes != nullptr) {
+            memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes->data()), DWORD(bytes->size()));
+            return FreeImage_GetFileTypeFromMemory(memory, 0);
+        }
+        FreeImageIO io = file_io();
+        return FreeImage_GetFileTypeFromHandle(&io, this, 0);
+    }
+
+    // The TIFF guard's changes, in memory or laid over the file's reads.
+    void guard_tiff_directories()
+    {
+        if (bytes != nullptr) {
+            if (hide_tiff_sub_directories(*bytes)) {
+                FreeImage_CloseMemory(memory);
+                memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes->data()), DWORD(bytes->size()));
+            }
+            return;
+        }
+        const int descriptor = fileno(file);
+        patches = tiff_sub_directory_patches(size, [descriptor](uint64_t at, size_t n, char* out) {
+            return pread(descriptor, out, n, off_t(at)) == ssize_t(n);
+        });
+    }
+
+    FIBITMAP* load(FREE_IMAGE_FORMAT format, int flags)
+    {
+        if (bytes != nullptr && zero_tail) {
+            tail = {reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size())};
+            FreeImageIO io = zero_tail_io();
+            return FreeImage_LoadFromHandle(format, &io, &tail, flags);
+        }
+        if (bytes != nullptr)
+            return FreeImage_LoadFromMemory(format, memory, flags);
+        FreeImageIO io = file_io();
+        return FreeImage_LoadFromHandle(format, &io, this, flags);
+    }
+
+    void rewind()
+    {
+        if (bytes != nullptr)
+            FreeImage_SeekMemory(memory, 0, SEEK_SET);
+        else
+            std::fseek(file, 0, SEEK_SET);
+    }
+
+    // The bytes in memory go (the file is the caller's to close).
+    void close()
+    {
+        if (memory != nullptr)
+            FreeImage_CloseMemory(memory);
+        memory = nullptr;
+        if (bytes != nullptr)
+            *bytes = QByteArray();
+    }
+
+private:
+    // Buffered reads, as FreeImage's own file reader makes them.
+    static FreeImageIO file_io() { return {read, nullptr, seek, tell}; }
+
+    static unsigned DLL_CALLCONV read(void* buffer, unsigned size, unsigned count, fi_handle handle)
+    {
+        auto* input = static_cast<picture_input*>(handle);
+        if (input->patches.empty()) {
+            const size_t items = std::fread(buffer, size, count, input->file);
+            if (input->zero_tail)
+                zero_short_read(buffer, items * size, size_t(size) * count);
+            return unsigned(items);
+        }
+        const long from = std::ftell(input->file);
+        const size_t items = std::fread(buffer, size, count, input->file);
+        const long to = std::ftell(input->file);
+        for (const tiff_patch& p : input->patches)
+            for (uint64_t k = 0; k < 2; ++k)
+                if (from >= 0 && p.offset + k >= uint64_t(from) && p.offset + k < uint64_t(to))
+                    static_cast<char*>(buffer)[p.offset + k - uint64_t(from)] = p.bytes[k];
+        return unsigned(items);
+    }
+    static int DLL_CALLCONV seek(fi_handle handle, long offset, int origin)
+    {
+        return std::fseek(static_cast<picture_input*>(handle)->file, offset, origin);
+    }
+    static long DLL_CALLCONV tell(fi_handle handle) { return std::ftell(static_cast<picture_input*>(handle)->file); }
+};
+
 void image_freeimage::load(QString file_name, const exif_tag_map& tags)
 {
-    QFile file(file_name);
-    if (!file.open(QIODevice::ReadOnly)) {
+    regular_file::status why;
+    const int descriptor = open_picture_file(file_name, why);
+    if (descriptor < 0) {
         clear();
         return;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty()) {
+    load(descriptor, file_name, [&tags] { return tags_and_turn{tags, 1}; });
+    ::close(descriptor);
+}
+
+int image_freeimage::load(int descriptor, const QString& file_name, const std::function<tags_and_turn()>& after_decode)
+{
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || info.st_size <= 0) {
         clear();
-        return;
+        return 1;
     }
-    load_bytes(std::move(bytes), file_name, true, tags);
+    // A descriptor of its own: the stream's close must not end the caller's.
+    const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    FILE* file = own >= 0 ? fdopen(own, "rb") : nullptr;
+    if (file == nullptr) {
+        if (own >= 0)
+            ::close(own);
+        clear();
+        return 1;
+    }
+    picture_input input;
+    input.file = file;
+    input.size = uint64_t(info.st_size);
+    const int left = decode(input, file_name, true, after_decode);
+    std::fclose(file);
+    return left;
 }
 
 void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& tags)
@@ -180,36 +394,46 @@ void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& 
         clear();
         return;
     }
-    load_bytes(bytes, QString(), false, tags);
+    QByteArray copy = bytes;
+    picture_input input;
+    input.bytes = &copy;
+    decode(input, QString(), false, [&tags] { return tags_and_turn{tags, 1}; });
 }
 
-void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, bool from_file, const exif_tag_map& tags)
+int image_freeimage::decode(picture_input& input, const QString& file_name, bool from_file,
+                            const std::function<tags_and_turn()>& after_decode)
 {
     const char* function = from_file ? "void ov::image_freeimage::load(QString, const exif_tag_map&)"
                                      : "void ov::image_freeimage::loadFromData(const QByteArray&, const exif_tag_map&)";
     const QString subject = from_file ? file_name : QStringLiteral("Image");
 
-    FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
     FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
     {
         // FreeImage's own RAW plug-in answers detection through LibRaw.
         std::lock_guard lock(raw_decoder_mutex());
-        format = FreeImage_GetFileTypeFromMemory(stream, 0);
+        format = input.type();
     }
     if (format == FIF_UNKNOWN) {
         if (!from_file) {
-            FreeImage_CloseMemory(stream);
+            input.close();
             clear();
-            return;
+            return 1;
         }
         format = FreeImage_GetFIFFromFilename(file_name.toUtf8().constData());
     }
     // Only bytes bound for FreeImage's TIFF reader are mended; camera RAW files reach their decoder as they are.
-    if (format == FIF_TIFF && hide_tiff_sub_directories(bytes)) {
-        FreeImage_CloseMemory(stream);
-        stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
-    }
+    if (format == FIF_TIFF)
+        input.guard_tiff_directories();
     clear();
+    if (format == FIF_EXR) {
+        if (!input.exr_header_whole()) {
+            input.close();
+            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
+            return 1;
+        }
+        // OpenEXR reads through a stream whose reads past the end give zeros, which end every header.
+        input.zero_tail = true;
+    }
     int flags = 0;
     if (format == FIF_JPEG)
         flags = JPEG_ACCURATE;
@@ -224,13 +448,13 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     // A header may claim a size far beyond the file (a few hundred bytes can ask for gigabytes): the size is
     // read first, and what cannot be held is refused before any pixel is allocated.
     if (decoder != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(decoder)) {
-        FIBITMAP* header = FreeImage_LoadFromMemory(decoder, stream, flags | FIF_LOAD_NOPIXELS);
+        FIBITMAP* header = input.load(decoder, flags | FIF_LOAD_NOPIXELS);
         // The RAW loader opens the data the same way for its header: what failed there fails again, and
         // its message is not repeated.
         if (header == nullptr && decoder == raw_loader_format()) {
-            FreeImage_CloseMemory(stream);
+            input.close();
             std::cerr << "Can't load " << subject << ". FreeImage cannot decode this RAW file." << std::endl;
-            return;
+            return 1;
         }
         if (header != nullptr) {
             const int64_t w = FreeImage_GetWidth(header);
@@ -241,27 +465,29 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
             if (!image_fits_in_memory(w, h, std::max(1u, bpp / 8) + (bpp > 32 ? 8 : 4))) {
                 std::cerr << "Can't load " << subject << ". " << w << " x " << h
                           << " pixels cannot be held in memory." << std::endl;
-                FreeImage_CloseMemory(stream);
+                input.close();
                 report_out_of_memory(QSize(int(std::min<int64_t>(w, INT32_MAX)), int(std::min<int64_t>(h, INT32_MAX))));
-                return;
+                return 1;
             }
         }
-        FreeImage_SeekMemory(stream, 0, SEEK_SET);
+        input.rewind();
     }
 
-    bitmap = FreeImage_LoadFromMemory(decoder, stream, flags);
-    FreeImage_CloseMemory(stream);
+    bitmap = input.load(decoder, flags);
     // The file's bytes go before the picture is widened: the decoded picture and its successor are the
     // most this load holds at once.
-    bytes = QByteArray();
+    input.close();
     if (bitmap == nullptr) {
         if (format == FIF_UNKNOWN)
             std::cerr << "Can't load " << subject << ". FreeImage does not know its format." << std::endl;
         else
             std::cerr << "Can't load " << subject << ". FreeImage cannot decode this "
                       << FreeImage_GetFormatFromFIF(format) << " file." << std::endl;
-        return;
+        return 1;
     }
+
+    const tags_and_turn known = after_decode();
+    const exif_tag_map& tags = known.tags;
 
     // Every depth FreeImage decodes is taken; the palette and bit-packed ones become 32 bits below.
     switch (const unsigned depth = FreeImage_GetBPP(bitmap)) {
@@ -270,7 +496,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         std::cerr << "Can't load " << (from_file ? file_name : QStringLiteral("image")) << ". Unsupported bits per pixel "
                   << depth << std::endl;
         clear();
-        return;
+        return 1;
     }
 
     QByteArray embedded;
@@ -305,8 +531,11 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     // Every picture leaves here top-down, as 32-bit B, G, R, A or as 64-bit RGBA16: the colour transforms
     // below assume one of these two layouts for every row. The profile record is embedded afresh below, so
     // the converted bitmaps need not carry it.
-    if (FIBITMAP* upright = upright_widened(bitmap)) {
+    // Camera RAW pictures come from their decoder already turned by the camera's orientation.
+    int left = decoder == raw_loader_format() ? 1 : known.code;
+    if (FIBITMAP* upright = upright_widened(bitmap, left)) {
         take_converted(upright, false);
+        left = 1;
     } else {
         FreeImage_FlipVertical(bitmap);
         switch (FreeImage_GetImageType(bitmap)) {
@@ -338,7 +567,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
         std::cerr << "Can't load " << (from_file ? file_name : QStringLiteral("image")) << ". Unsupported pixel type "
                   << int(type) << std::endl;
         clear();
-        return;
+        return 1;
     }
 
     if (!embedded.isEmpty())
@@ -377,6 +606,7 @@ void image_freeimage::load_bytes(QByteArray bytes, const QString& file_name, boo
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     create_transform(icc_profile, srgb, 0);
     cmsCloseProfile(srgb);
+    return left;
 }
 
 int freeimage_save_flags(FREE_IMAGE_FORMAT format, int quality)

@@ -138,8 +138,9 @@ void image_unified<Impl>::adjust_black_white(float percent)
         const auto [black, white] = black_and_white(histogram.data(), top_bin_8, threshold);
         const float scale = 255.0f / (white - black);
         measure.checkpoint("calculate black and white point");
-        image_threaded_process<Impl>(*this, [black, scale](image_unified&, unified_pixel_iterator<Impl> begin,
-                                                           unified_pixel_iterator<Impl> end, uint32_t) {
+        // Copied by name: the clang of the fuzzing build cannot capture a structured binding.
+        image_threaded_process<Impl>(*this, [black = black, scale](image_unified&, unified_pixel_iterator<Impl> begin,
+                                                                   unified_pixel_iterator<Impl> end, uint32_t) {
             for (uint8_t* p = begin.pixel; p < end.pixel; p += 4)
                 for (int c = 0; c < 3; ++c)
                     p[c] = stretched<uint8_t>(p[c], black, scale, 255.0f);
@@ -163,8 +164,8 @@ void image_unified<Impl>::adjust_black_white(float percent)
         const auto [black, white] = black_and_white(histogram.data(), top_bin_16, threshold);
         const float scale = 65535.0f / (white - black);
         measure.checkpoint("calculate black and white point");
-        image_threaded_process<Impl>(*this, [black, scale](image_unified&, unified_pixel_iterator<Impl> begin,
-                                                           unified_pixel_iterator<Impl> end, uint32_t) {
+        image_threaded_process<Impl>(*this, [black = black, scale](image_unified&, unified_pixel_iterator<Impl> begin,
+                                                                   unified_pixel_iterator<Impl> end, uint32_t) {
             for (uint8_t* p = begin.pixel; p < end.pixel; p += 8) {
                 auto* words = reinterpret_cast<uint16_t*>(p);
                 for (int c = 0; c < 3; ++c)

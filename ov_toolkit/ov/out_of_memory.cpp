@@ -1,7 +1,9 @@
 #include "ov/out_of_memory.h"
 
+#include "ov/image_file_types.h"
 #include "ov/message_box.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QObject>
 
@@ -40,7 +42,23 @@ bool image_fits_in_memory(int64_t width, int64_t height, int64_t bytes_per_pixel
 
 QImage read_image_file(const QString& file_name)
 {
-    QImageReader reader(file_name);
+    QImageReader reader;
+    // A file of the disk is read through a descriptor checked to be a regular file (a FIFO named like a picture
+    // would hold the reader for ever); the name stays on the device, so the reader still sees its suffix.
+    QFile file(file_name);
+    if (file_name.startsWith(QLatin1Char(':'))) {
+        reader.setFileName(file_name);
+    } else {
+        regular_file::status why;
+        const int descriptor = open_picture_file(file_name, why);
+        if (descriptor < 0)
+            return QImage();
+        if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(descriptor);
+            return QImage();
+        }
+        reader.setDevice(&file);
+    }
     const QSize size = reader.size();
     // Qt holds a picture in one block of at most 2^31 − 1 bytes; the reader may still take far more than
     // that before it fails, so the claimed size is checked first.

@@ -2,12 +2,14 @@
 
 #include "ov/image_freeimage.h"
 
+#include "ov_toolkit/ov/stripe_test_support.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -22,6 +24,19 @@ struct transform_holder {
             cmsDeleteTransform(handle);
     }
 };
+
+// An sRGB picture towards an AdobeRGB screen, 8-bit BGRA both ways; null when it cannot be made.
+cmsHTRANSFORM srgb_to_adobe_rgb()
+{
+    cmsHPROFILE screen = ov::load_adobe_rgb_profile();
+    if (screen == nullptr)
+        return nullptr;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(srgb, TYPE_BGRA_8, screen, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(screen);
+    return transform;
+}
 
 } // namespace
 
@@ -55,12 +70,7 @@ TEST(display_lut, a_transform_for_other_pixels_counts_as_none)
 // An sRGB picture on an AdobeRGB screen: the table holds what transicc makes of each colour, alpha untouched.
 TEST(display_lut, entries_match_transicc_for_an_adobe_rgb_screen)
 {
-    cmsHPROFILE screen = ov::load_adobe_rgb_profile();
-    ASSERT_NE(screen, nullptr);
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    transform_holder to_screen{cmsCreateTransform(srgb, TYPE_BGRA_8, screen, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0)};
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(screen);
+    const transform_holder to_screen{srgb_to_adobe_rgb()};
     ASSERT_NE(to_screen.handle, nullptr);
 
     std::vector<uint32_t> table(display_lut_entries, 0);
@@ -120,4 +130,37 @@ TEST(display_lut, a_grey_screen_profile_leaves_the_colours_unmapped)
     }
     cmsCloseProfile(grey);
     EXPECT_EQ(table[0xC8281E], 0xFFC8281Eu);
+}
+
+// The table is made in bands: whatever their number, the same bytes as one transform of the whole identity
+// picture in place. The main window's tables are made only when a transform needs one, with those entries,
+// and dropped again (with update_icc_lut's line) when none serves.
+TEST(display_lut, bands_give_one_transform_of_the_identity_and_tables_come_and_go_with_transforms)
+{
+    const transform_holder to_screen{srgb_to_adobe_rgb()};
+    ASSERT_NE(to_screen.handle, nullptr);
+    std::vector<uint32_t> whole(display_lut_entries);
+    set_identity_display_lut(whole.data());
+    cmsDoTransformLineStride(to_screen.handle, whole.data(), whole.data(), display_lut_side, display_lut_side,
+                             display_lut_side * 4, display_lut_side * 4, 0, 0);
+
+    vexora_test::capture_stream out(std::cout);
+    std::vector<uint32_t> table(display_lut_entries);
+    for (int count : vexora_test::stripe_counts()) {
+        vexora_test::stripe_count_scope scope(count);
+        std::fill(table.begin(), table.end(), 0u);
+        update_icc_lut(table.data(), to_screen.handle);
+        ASSERT_TRUE(table == whole) << count << " bands";
+    }
+
+    display_lut_table made;
+    vexora_test::capture_stream err(std::cerr);
+    update_display_lut(made, nullptr, "update_icc_lut");
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(err.text(), "apply_icc_profile No icc_profile_transform\n");
+    update_display_lut(made, to_screen.handle, "update_icc_lut");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), made.get()));
+    update_display_lut(made, nullptr, "update_icc_lut");
+    EXPECT_EQ(made, nullptr);
 }

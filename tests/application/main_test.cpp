@@ -17,6 +17,8 @@
 #include <lcms2.h>
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -70,7 +72,7 @@ struct program {
     QString log = QString::fromStdString(vexora_test::make_temp_dir("log")) + "/vexora.log";
     vexora_test::process_mark mark;
 
-    explicit program(const std::string& display)
+    explicit program(const std::string& display, const QStringList& arguments = {QString::fromStdString(sample_path())})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", QString::fromStdString(display));
@@ -80,8 +82,7 @@ struct program {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(log);
-        process.start(QString::fromStdString(vexora_test::binary_dir() + "/application/Vexora"),
-                      {QString::fromStdString(sample_path())});
+        process.start(QString::fromStdString(vexora_test::binary_dir() + "/application/Vexora"), arguments);
     }
     ~program()
     {
@@ -582,4 +583,32 @@ TEST(vexora_program, killed_outright_it_leaves_no_exiftool_behind)
     ASSERT_TRUE(vexora.process.waitForFinished(30000));
     EXPECT_EQ(vexora.process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(vexora.mark.survivors(), "");
+}
+
+// A FIFO remembered as the last image (as a setting names it) neither holds the start nor is read: the box that
+// names what could not be read as an image, then the window.
+TEST(vexora_program, a_fifo_as_the_last_image_gives_the_box_and_the_window_still_appears)
+{
+    vexora_test::xvfb_display x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    vexora_test::scoped_env display("DISPLAY", x.name());
+    const std::string fifo = vexora_test::make_temp_dir("fifo") + "/last.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
+    QDir().mkpath(QString::fromStdString(config));
+    std::ofstream(config + "/Vexora.conf") << "[General]\nsettings_file_last_image=" << fifo << "\n";
+
+    program vexora(x.name(), {});
+    ASSERT_TRUE(vexora.process.waitForStarted(30000));
+    std::string box;
+    for (int i = 0; i < 240 && box.empty() && vexora.process.state() == QProcess::Running; ++i, QThread::msleep(250))
+        box = window_id_named("Image not loaded");
+    ASSERT_FALSE(box.empty()) << "no box titled Image not loaded";
+    press_keys(box, "Return");
+    for (int i = 0; i < 120 && !window_id_named("Image not loaded").empty(); ++i)
+        QThread::msleep(250);
+    EXPECT_TRUE(wait_for_window(x.name(), vexora.process).has_value()) << "no window of Vexora";
+    EXPECT_EQ(vexora.process.state(), QProcess::Running);
+    // Later starts in this process do not meet the FIFO.
+    std::ofstream(config + "/Vexora.conf").flush();
 }

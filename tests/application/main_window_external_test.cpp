@@ -34,6 +34,8 @@ TEST_F(external_view, toggles_and_shows_its_picture_without_the_look)
     // The look never reaches it, and it is copied through its own display table except while picking.
     w.chroma_fader->set_value(-1000, true);
     EXPECT_EQ(area->view_image.pixel(5, 5), qRgb(10, 200, 30));
+    w.display_lut_external = make_display_lut();
+    ASSERT_NE(w.display_lut_external, nullptr);
     for (int64_t i = 0; i < display_lut_entries; ++i)
         w.display_lut_external[size_t(i)] = 0xFF000000u | uint32_t(0xFFFFFF - i);
     w.update_image_external();

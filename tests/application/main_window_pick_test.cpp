@@ -16,6 +16,8 @@ TEST_F(color_pick, a_press_delivers_the_colour_under_it)
 {
     MainWindow& w = *window;
     // A display table that would change every colour: the pick must not see it.
+    w.display_lut = make_display_lut();
+    ASSERT_NE(w.display_lut, nullptr);
     for (int64_t i = 0; i < display_lut_entries; ++i)
         w.display_lut[size_t(i)] = 0xFF000000u | uint32_t(0xFFFFFF - i);
     show_picture(vexora_test::flat_picture(600, 500, qRgb(200, 100, 50)));

@@ -155,9 +155,9 @@ TEST_F(main_window_shown, construction_sets_the_window_up)
     // The offscreen screen is 800 × 600: a small screen.
     EXPECT_EQ(window->pos(), QPoint(10, 10));
     EXPECT_EQ(window->windowTitle(), QString());
-    for (const uint32_t* table : {window->display_lut.get(), window->display_lut_external.get()})
-        for (uint32_t i : {0u, 1u, 0x123456u, 0x808080u, 0xFFFFFEu, 0xFFFFFFu})
-            EXPECT_EQ(table[i], 0xFF000000u + i);
+    // No display table until a screen transform needs one: the views show the identity's colours.
+    EXPECT_EQ(window->display_lut, nullptr);
+    EXPECT_EQ(window->display_lut_external, nullptr);
     // The look starts as the identity with its cells.
     ov::lut3d identity;
     identity.set_identity();
@@ -341,6 +341,7 @@ TEST_F(main_window_shown, a_screen_profile_change_maps_the_view)
     }
     EXPECT_EQ(window->screen_profile, nullptr);
     EXPECT_EQ(shown_at(centre), own);
+    EXPECT_EQ(window->display_lut, nullptr) << "the identity needs no table";
 }
 
 // The first argument is opened and logged; a missing file, a folder or a file that is no image gives the

@@ -2,7 +2,8 @@
 // descriptor: the adapter's read_pixels, render and write_pixels called in this process with the simulated host's
 // records, at the editor's preview size (1400 × 933) and at the document's; a turn of the editor dialog after an
 // edit; and whole Starts of Vexora.8bf as the host loads it. Goals: a preview turn under 40 ms; a whole
-// 24-megapixel 16-bit Start under 2 s.
+// 24-megapixel 16-bit Start under 2 s; a Start on all cores at least 4 × as fast as on one (on 8 cores).
+#include "bench_support.h"
 #include "simulated_host.h"
 
 #include "filter_entry.h"
@@ -13,6 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -20,6 +25,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -152,18 +158,26 @@ void write_pixels(benchmark::State& state, int32_t depth)
 // Start as a played action runs it: the saved state and the descriptor read, the document read, rendered and
 // written. Before each Start (not timed) the host hands the descriptor over anew and the document is the
 // original again.
-void start(benchmark::State& state, int32_t depth)
+// Vexora.8bf loaded and prepared on the document of a depth; false, with the benchmark skipped, when it failed.
+bool prepared(benchmark::State& state, ps_host::simulated_host& host, int32_t depth)
 {
-    ps_host::simulated_host host(VEXORA_8BF_MODULE);
     if (!host.load()) {
         state.SkipWithError(host.error.c_str());
-        return;
+        return false;
     }
     host.doc = document(depth);
     if (host.call(filterSelectorPrepare) != 0) {
         state.SkipWithError("Prepare failed");
-        return;
+        return false;
     }
+    return true;
+}
+
+void start(benchmark::State& state, int32_t depth)
+{
+    ps_host::simulated_host host(VEXORA_8BF_MODULE);
+    if (!prepared(state, host, depth))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         host.doc = document(depth);
@@ -174,6 +188,59 @@ void start(benchmark::State& state, int32_t depth)
             break;
         }
     }
+}
+
+// A Start on every core the process may use, beside the same Start held to one core (the filter's row loops then
+// run there alone): x_one_core is all cores' time over one core's, at most 0.25 for the goal.
+void start_all_cores_beside_one(benchmark::State& state, int32_t depth)
+{
+    ps_host::simulated_host host(VEXORA_8BF_MODULE);
+    if (!prepared(state, host, depth))
+        return;
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) {
+        state.SkipWithError("the usable cores are not known");
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    // The processor time of each Start, all threads together: on a busy machine the wall-clock ratio shows what
+    // share of the cores the process got, this one what the threads cost (the cache-line sharing showed here).
+    std::vector<double> cpu_all, cpu_one;
+    const auto cpu_seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const auto played = [&](std::vector<double>& cpu) {
+        const double before = cpu_seconds();
+        const bool done = host.call(filterSelectorStart) == 0;
+        cpu.push_back(cpu_seconds() - before);
+        return done;
+    };
+    const auto on_all_cores = [&] { return played(cpu_all); };
+    const auto on_one_core = [&] {
+        // Threads started from here inherit this thread's cores.
+        sched_setaffinity(0, sizeof one, &one);
+        const bool done = played(cpu_one);
+        sched_setaffinity(0, sizeof all, &all);
+        return done;
+    };
+    vexora_bench::beside_peer(state, on_all_cores, on_one_core, "one_core", "Start failed", [&] {
+        host.doc = document(depth);
+        host.set_scripting(look());
+    });
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["cpu_ms"] = median(cpu_all) * 1e3;
+    state.counters["one_core_cpu_ms"] = median(cpu_one) * 1e3;
 }
 
 // One turn of the editor dialog after an edit, the document previewed at 1400 × 933: the click reaches the
@@ -267,5 +334,9 @@ void dialog_turn_after_an_edit(benchmark::State& state, int32_t depth)
     BENCHMARK_CAPTURE(start, document_##depth##_bit, depth)->Unit(benchmark::kMillisecond)->Iterations(3);
 PIXEL_PATH(8)
 PIXEL_PATH(16)
+BENCHMARK_CAPTURE(start_all_cores_beside_one, document_8_bit, 8)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(start_all_cores_beside_one, document_16_bit, 16)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -134,13 +134,15 @@ void image_preview::updateBitmap()
             }
             uint8_t* const top = access->getAddress();
             const int64_t stride = access->getBytesPerRow();
-            for_rows_in_parallel(0, image.height, [&](int64_t first, int64_t last) {
+            // Captured by value (the array too): each part reads its own copies per pixel.
+            for_rows_in_parallel(0, image.height, [source = &image, width = image.width, format = image.format, top,
+                                                   stride, at](int64_t first, int64_t last) {
                 for (int64_t r = first; r < last; ++r) {
-                    const uint8_t* in = image.row(r);
+                    const uint8_t* in = source->row(r);
                     uint8_t* out = top + r * stride;
-                    for (int64_t x = 0; x < image.width; ++x) {
+                    for (int64_t x = 0; x < width; ++x) {
                         uint8_t argb[4];
-                        read_pixel(in, x, image.format, argb);
+                        read_pixel(in, x, format, argb);
                         // The lock hands out premultiplied pixels.
                         uint8_t* p = out + x * 4;
                         p[at[0]] = argb[0];

@@ -223,6 +223,21 @@ TEST(fader, disabled_pictures)
     EXPECT_NEAR(seen.green(), (background.green() + 255) / 2, 2);
 }
 
+// A window holds dozens of faders of a few strips: each strip is decoded once and its pixels shared, and a fader
+// given a picture of its own leaves the others' as they were.
+TEST(fader, faders_of_one_strip_share_its_pixels)
+{
+    ov::fader_small first(0, 120, 0, false), second(0, 1, 1, false);
+    ASSERT_FALSE(first.image.isNull());
+    EXPECT_EQ(first.image.constBits(), second.image.constBits());
+    EXPECT_EQ(first.image_disabled.constBits(), second.image_disabled.constBits());
+    EXPECT_NE(first.image.constBits(), first.image_disabled.constBits());
+    const QImage before = second.image.copy();
+    first.image = test_strip({85, 3872}, {2, 10, 81, 12}, 32, false);
+    EXPECT_EQ(second.image, before);
+    EXPECT_EQ(ov::fader_small(0, 1, 0, false).image.constBits(), second.image.constBits());
+}
+
 TEST(fader, sizes_of_the_variants)
 {
     EXPECT_EQ(ov::fader_small(0, 1, 0, false).size(), QSize(81, 12));

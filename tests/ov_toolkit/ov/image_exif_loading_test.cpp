@@ -5,11 +5,15 @@
 
 #include "ov_toolkit/ov/exiftool_test_support.h"
 #include "ov_toolkit/ov/pixel_test_support.h"
+#include "ov_toolkit/ov/stripe_test_support.h"
 #include "support/image_fixtures.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -135,6 +139,26 @@ TEST_F(exif_loading, every_orientation_loads_upright)
     }
 }
 
+// The decoded rows are widened and turned in bands: whatever their number (more than the picture's rows
+// included), the same bytes as in one band, for every turn and both widened depths.
+TEST_F(exif_loading, bands_do_not_change_a_turned_load)
+{
+    for (int o = 1; o <= 8; ++o)
+        for (const std::string& name : {"o" + std::to_string(o) + ".jpg", "o" + std::to_string(o) + "_16.tif"}) {
+            std::vector<uint8_t> one_band;
+            for (int count : vexora_test::stripe_counts()) {
+                vexora_test::stripe_count_scope scope(count);
+                ov::image_unified<ov::image_freeimage> image;
+                ASSERT_TRUE(image.load_with_exif(fixture(name), false, false, true)) << name;
+                const std::vector<uint8_t> bytes = pixel_bytes(image);
+                if (count == 1)
+                    one_band = bytes;
+                else
+                    EXPECT_EQ(bytes, one_band) << name << ", " << count << " bands";
+            }
+        }
+}
+
 TEST_F(exif_loading, qt_loaded_stores_turn_like_freeimage_but_leave_tiff_files_as_stored)
 {
     // Qt's readers here have no TIFF plugin; a PNG named .tif still goes through the TIFF rule.
@@ -254,4 +278,30 @@ TEST(exif_loading_plain, resource_paths_and_plain_loads_send_no_request)
     }
     EXPECT_TRUE(fake.commands().isEmpty());
     EXPECT_TRUE(fake.events().isEmpty());
+}
+
+// A FIFO without a writer (an open would wait for ever) and a device without end, named like pictures, are
+// refused with a log line before ExifTool or any decoder opens them, for every store and with or without tags.
+TEST(exif_loading_files, what_is_no_regular_file_is_refused_before_anything_reads_it)
+{
+    const std::string dir = vexora_test::make_temp_dir("special");
+    const QString pipe = QString::fromStdString(dir + "/pipe.jpg"), zero = QString::fromStdString(dir + "/zero.tif");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    vexora_test::fake_exiftool fake;
+    for (const QString& name : {pipe, zero})
+        for (const bool plain : {false, true}) {
+            SCOPED_TRACE(name.toStdString() + (plain ? " plain" : ""));
+            vexora_test::capture_stream err(std::cerr);
+            ov::image_unified<ov::image_freeimage> freeimage(4, 2, true);
+            EXPECT_FALSE(freeimage.load_with_exif(name, plain, false, true));
+            EXPECT_EQ(freeimage.bitmap, nullptr);
+            ov::image_unified<ov::image_crossbreed> picture;
+            EXPECT_FALSE(picture.load_with_exif(name, plain, false, true));
+            ov::image_unified<ov::image_simple<3>> rgb;
+            EXPECT_FALSE(rgb.load_with_exif(name, plain, false, true));
+            const std::string line = "Can't load " + name.toStdString() + ". It is not a regular file.\n";
+            EXPECT_EQ(err.text(), line + line + line);
+        }
+    EXPECT_TRUE(fake.commands().isEmpty());
 }

@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -119,10 +122,13 @@ TEST_F(image_area, missing_or_empty_paths_do_nothing)
 TEST_F(image_area, a_file_that_does_not_load_leaves_everything_as_it_was)
 {
     const QString dir = folder_with({{"good.png", 0xFF00FF00u}, {"broken.jpg", 0}});
+    // Named like pictures: a FIFO without a writer (an open would wait for ever) and a device without end.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir + "/pipe.jpg").constData(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(dir + "/zero.png").constData()), 0);
     ov::widget_image_area area(nullptr, false, true, false);
     area.load_file(dir + "/good.png");
     QSignalSpy loads(&area, &ov::widget_image_area::signal_image_load);
-    for (const QString& bad : {dir + "/broken.jpg", dir}) {
+    for (const QString& bad : {dir + "/broken.jpg", dir, dir + "/pipe.jpg", dir + "/zero.png"}) {
         SCOPED_TRACE(bad.toStdString());
         answered.texts.clear();
         area.load_file(bad);

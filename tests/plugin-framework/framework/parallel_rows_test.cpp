@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +26,27 @@ TEST(parallel_rows, every_row_runs_once_whatever_the_range)
             EXPECT_EQ(seen[size_t(y)], y >= r.first && y < r.last ? 1 : 0)
                 << r.first << ".." << r.last << " row " << y;
     }
+}
+
+// Each part calls a copy of its own, the calling thread's included: what a row loop captures by value and reads
+// per pixel then lies in memory that no other thread writes.
+TEST(parallel_rows, every_part_calls_a_copy_of_its_own)
+{
+    struct rows {
+        std::mutex* guard;
+        std::set<const void*>* called;
+        void operator()(int64_t, int64_t) const
+        {
+            std::lock_guard hold(*guard);
+            called->insert(this);
+        }
+    };
+    std::mutex guard;
+    std::set<const void*> called;
+    const rows original{&guard, &called};
+    ov1::for_rows_in_parallel(0, 64, original);
+    EXPECT_EQ(int64_t(called.size()), std::min<int64_t>({ov1::usable_cores(), 16, 64}));
+    EXPECT_EQ(called.count(&original), 0u);
 }
 
 TEST(parallel_rows, a_failing_part_reports_after_every_part_finished)

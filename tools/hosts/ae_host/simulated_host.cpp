@@ -73,7 +73,9 @@ PF_Err iterate_any(PF_InData*, int32_t, int32_t, PF_EffectWorld* source, const P
     const PF_Rect r = area != nullptr ? *area : whole;
     const int threads = std::max(1, std::min(host().threads, r.bottom - r.top));
     std::atomic<PF_Err> first{PF_Err_NONE};
-    const auto rows = [&](int from, int to) {
+    // By value, and copied into each worker: a worker reading the rectangle, the worlds and the callback through
+    // references into this frame after every pixel call would share cache lines with this thread's own stores.
+    const auto rows = [r, source, destination, refcon, pixel, &first](int from, int to) {
         for (int y = from; y < to; ++y) {
             auto* in = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(source->data) + size_t(y) * source->rowbytes);
             auto* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(destination->data) +

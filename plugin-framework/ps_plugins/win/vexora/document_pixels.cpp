@@ -56,23 +56,23 @@ bool supported_depth(int32_t depth)
     return depth == 8 || depth == 16;
 }
 
-uint32_t sample_at(const std::vector<uint8_t>& buffer, size_t index, int32_t depth)
+uint32_t sample_at(const uint8_t* buffer, size_t index, int32_t depth)
 {
     if (depth == 8)
         return buffer[index];
     uint16_t v;
-    std::memcpy(&v, buffer.data() + index * 2, 2);
+    std::memcpy(&v, buffer + index * 2, 2);
     return v;
 }
 
-void put_sample(std::vector<uint8_t>& buffer, size_t index, int32_t depth, uint32_t value)
+void put_sample(uint8_t* buffer, size_t index, int32_t depth, uint32_t value)
 {
     if (depth == 8) {
         buffer[index] = uint8_t(value);
         return;
     }
     const uint16_t v = uint16_t(value);
-    std::memcpy(buffer.data() + index * 2, &v, 2);
+    std::memcpy(buffer + index * 2, &v, 2);
 }
 
 void fail(filter_globals& globals, int16_t code)
@@ -140,9 +140,9 @@ SPErr read_scaled(const PSChannelPortsSuite3& ports, PIChannelPort port, const V
     for (int64_t y = 0; y < h; ++y)
         for (int64_t x = 0; x < w; ++x) {
             const size_t top = size_t(2 * y * 2 * w + 2 * x), bottom = top + size_t(2 * w);
-            const uint32_t sum = sample_at(work, top, depth) + sample_at(work, top + 1, depth) +
-                                 sample_at(work, bottom, depth) + sample_at(work, bottom + 1, depth);
-            put_sample(out, size_t(y * w + x), depth, sum >> 2);
+            const uint32_t sum = sample_at(work.data(), top, depth) + sample_at(work.data(), top + 1, depth) +
+                                 sample_at(work.data(), bottom, depth) + sample_at(work.data(), bottom + 1, depth);
+            put_sample(out.data(), size_t(y * w + x), depth, sum >> 2);
         }
     return 0;
 }
@@ -245,12 +245,14 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
         std::fill(weights.begin(), weights.begin() + w * h, uint8_t(255));
     }
     const float full_weight = weight_depth == 8 ? 255.0f : 32768.0f;
-    for_rows_in_parallel(0, h, [&](int64_t first, int64_t last) {
+    // The loops below capture by value what they read per pixel (see for_rows_in_parallel).
+    for_rows_in_parallel(0, h, [w, weights = weights.data(), weight_depth, full_weight,
+                                 mask = mask_image.get()](int64_t first, int64_t last) {
         for (int64_t y = first; y < last; ++y)
             for (int64_t x = 0; x < w; ++x) {
                 const float m = float(sample_at(weights, size_t(y * w + x), weight_depth)) / full_weight;
                 for (int l = 0; l < 4; ++l)
-                    lane(*mask_image, x, y, l) = m;
+                    lane(*mask, x, y, l) = m;
             }
     });
 
@@ -282,11 +284,11 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
             fail(globals, ps_error_bad_channel);
             return false;
         }
-        for_rows_in_parallel(0, h, [&](int64_t first, int64_t last) {
+        for_rows_in_parallel(0, h, [w, samples = samples.data(), depth = c->depth, which,
+                                     source = source_image.get()](int64_t first, int64_t last) {
             for (int64_t y = first; y < last; ++y)
                 for (int64_t x = 0; x < w; ++x)
-                    lane(*source_image, x, y, which) =
-                        sample_to_float(sample_at(samples, size_t(y * w + x), c->depth), c->depth);
+                    lane(*source, x, y, which) = sample_to_float(sample_at(samples, size_t(y * w + x), depth), depth);
         });
     }
     return true;
@@ -303,11 +305,14 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
     on_message(framework_message(message_type::render_begin, invalid_id));
     if (source_image && result_image && mask_image && source_image->data != nullptr) {
         const int64_t w = source_image->width, h = source_image->height;
-        const auto render_rows = [&](int64_t first, int64_t last) {
+        // Each part renders with its own copies of the component, the width and the images: a virtual call per
+        // pixel makes the loop read them again every time.
+        const auto render_rows = [w, component = owner.get(), source = source_image.get(),
+                                  mask = mask_image.get(), result = result_image.get()](int64_t first, int64_t last) {
             for (int64_t y = first; y < last; ++y) {
-                const auto* in_row = reinterpret_cast<const color4f*>(source_image->row(y));
-                const auto* mask_row = reinterpret_cast<const color4f*>(mask_image->row(y));
-                auto* out_row = reinterpret_cast<color4f*>(result_image->row(y));
+                const auto* in_row = reinterpret_cast<const color4f*>(source->row(y));
+                const auto* mask_row = reinterpret_cast<const color4f*>(mask->row(y));
+                auto* out_row = reinterpret_cast<color4f*>(result->row(y));
                 for (int64_t x = 0; x < w; ++x) {
                     // The pixel made opaque in a register and stored whole: four single-lane stores read back as
                     // one would stall every pixel.
@@ -317,7 +322,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
                     color4f in, out;
                     std::memcpy(&in, &pixel, sizeof in);
                     std::memcpy(&out, &pixel, sizeof out);
-                    owner->process_pixel(int(x), int(y), in, out);
+                    component->process_pixel(int(x), int(y), in, out);
                     const color4f& m = mask_row[x];
                     out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r,
                                   in.g + (out.g - in.g) * m.g, in.b + (out.b - in.b) * m.b};
@@ -383,11 +388,11 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
         }
         // The component's alpha is always 1: transparency goes back as the document had it.
         image& from = which == 0 ? *source_image : *result_image;
-        for_rows_in_parallel(0, height, [&](int64_t first_row, int64_t last_row) {
+        for_rows_in_parallel(0, height, [width = width, samples = samples.data(), depth = c->depth, from = &from,
+                                          which](int64_t first_row, int64_t last_row) {
             for (int64_t y = first_row; y < last_row; ++y)
                 for (int64_t x = 0; x < width; ++x)
-                    put_sample(samples, size_t(y * width + x), c->depth,
-                               float_to_sample(lane(from, x, y, which), c->depth));
+                    put_sample(samples, size_t(y * width + x), depth, float_to_sample(lane(*from, x, y, which), depth));
         });
         const PixelMemoryDesc desc = memory(samples.data(), width, c->depth);
         if (ports.WritePixelsToBaseLevel(c->writePort, &first.bounds, &desc) != 0) {

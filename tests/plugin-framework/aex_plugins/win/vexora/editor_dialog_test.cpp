@@ -380,11 +380,27 @@ TEST(aex_editor_dialog, a_real_window_shows_what_the_headless_display_draws)
     child_process program({VEXORA_AE_HOST, "dialog", VEXORA_AEX_MODULE}, environment);
     ASSERT_GT(program.pid, 0);
 
-    // The window appears once the module has built the editor; then it is shot until it shows the toolbar.
+    // reference: B, G, R, A (cairo); shot: R, G, B, A
+    const auto pixels_apart = [&](const std::string& pixels) {
+        size_t different = 0;
+        for (size_t i = 0; i < reference.size(); i += 4) {
+            const bool same = std::abs(int(uint8_t(pixels[i])) - int(reference[i + 2])) <= 2 &&
+                              std::abs(int(uint8_t(pixels[i + 1])) - int(reference[i + 1])) <= 2 &&
+                              std::abs(int(uint8_t(pixels[i + 2])) - int(reference[i])) <= 2;
+            different += !same;
+        }
+        return different;
+    };
+
+    // The window appears once the module has built the editor, and its parts are drawn one after another (the
+    // preview last, once the frame is rendered): it is shot until it agrees with the reference, or for at most
+    // twenty seconds, and the last shot is what is judged.
+    const size_t allowed = reference.size() / 4 / 50;
     std::string id;
     const std::string shot = vexora_test::binary_dir() + "/tests/aex_editor_dialog_screenshot.rgba";
     std::string pixels;
-    for (int attempt = 0; attempt < 100 && pixels.empty(); ++attempt) {
+    size_t different = reference.size() / 4;
+    for (int attempt = 0; attempt < 100 && different >= allowed; ++attempt) {
         if (id.empty()) {
             std::string found;
             if (vexora_test::run_program(
@@ -397,23 +413,14 @@ TEST(aex_editor_dialog, a_real_window_shows_what_the_headless_display_draws)
                                       "rgba:" + shot}) == 0) {
             std::ifstream in(shot, std::ios::binary);
             std::string got((std::istreambuf_iterator<char>(in)), {});
-            // Shown once the toolbar's bottom panel at (1728 − 494 + 5, 48) is drawn as in the reference.
-            const size_t at = (size_t(48) * 1728 + 1728 - 494 + 5) * 4;
-            if (got.size() == reference.size() && uint8_t(got[at]) == reference[at + 2] &&
-                uint8_t(got[at + 1]) == reference[at + 1] && uint8_t(got[at + 2]) == reference[at])
+            if (got.size() == reference.size()) {
                 pixels = got;
+                different = pixels_apart(pixels);
+            }
         }
-        if (pixels.empty())
+        if (different >= allowed)
             usleep(200 * 1000);
     }
-    ASSERT_FALSE(pixels.empty()) << "no editor window with the toolbar drawn";
-    size_t different = 0;
-    for (size_t i = 0; i < reference.size(); i += 4) {
-        // reference: B, G, R, A (cairo); shot: R, G, B, A
-        const bool same = std::abs(int(uint8_t(pixels[i])) - int(reference[i + 2])) <= 2 &&
-                          std::abs(int(uint8_t(pixels[i + 1])) - int(reference[i + 1])) <= 2 &&
-                          std::abs(int(uint8_t(pixels[i + 2])) - int(reference[i])) <= 2;
-        different += !same;
-    }
-    EXPECT_LT(different, reference.size() / 4 / 50) << "more than text differs";
+    ASSERT_FALSE(pixels.empty()) << "no editor window of the reference's size";
+    EXPECT_LT(different, allowed) << "more than text differs";
 }
