@@ -1,4 +1,5 @@
 #include "ov/exr_header_guard.h"
+#include "ov/radiance_header_guard.h"
 #include "ov/icc_profile.h"
 #include "ov/image_file_types.h"
 #include "ov/image_freeimage.h"
@@ -255,15 +256,24 @@ struct image_freeimage::picture_input {
         if (bytes != nullptr)
             return exr_headers_within(*bytes);
         for (uint64_t piece = 64 * 1024;; piece *= 4) {
-            const uint64_t take = std::min<uint64_t>({piece, size, uint64_t(std::numeric_limits<int>::max())});
-            QByteArray head(int(take), '\0');
-            if (pread(fileno(file), head.data(), take, 0) != ssize_t(take))
-                return false;
-            if (exr_headers_within(head))
+            const QByteArray start = head(piece);
+            if (exr_headers_within(start))
                 return true;
-            if (take < piece)
+            if (uint64_t(start.size()) < piece)
                 return false;
         }
+    }
+
+    // The first `limit` bytes of the data (fewer when there are fewer, none when they cannot be read).
+    QByteArray head(uint64_t limit) const
+    {
+        if (bytes != nullptr)
+            return bytes->left(int(std::min<uint64_t>(limit, uint64_t(bytes->size()))));
+        const uint64_t take = std::min<uint64_t>({limit, size, uint64_t(std::numeric_limits<int>::max())});
+        QByteArray start(int(take), '\0');
+        if (pread(fileno(file), start.data(), take, 0) != ssize_t(take))
+            return QByteArray();
+        return start;
     }
 
     FREE_IMAGE_FORMAT type()
@@ -433,6 +443,11 @@ int image_freeimage::decode(picture_input& input, const QString& file_name, bool
         }
         // OpenEXR reads through a stream whose reads past the end give zeros, which end every header.
         input.zero_tail = true;
+    }
+    if (format == FIF_HDR && !radiance_header_lines_fit(input.head(64 * 1024))) {
+        input.close();
+        std::cerr << "Can't load " << subject << ". FreeImage cannot decode this HDR file." << std::endl;
+        return 1;
     }
     int flags = 0;
     if (format == FIF_JPEG)
