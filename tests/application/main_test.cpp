@@ -46,7 +46,8 @@ std::vector<patch> sample_patches()
 {
     std::string listing;
     EXPECT_EQ(vexora_test::run_program({vexora_test::python(),
-                                        vexora_test::source_dir() + "/tools/sample_image/make_sample_image.py",
+                                        vexora_test::source_dir() +
+                                            "/tools/generators/sample_image/make_sample_image.py",
                                         "--patches"},
                                        &listing),
               0);

@@ -1,10 +1,8 @@
 #include "simulated_host.h"
 
 #include "files/regular_file.h"
+#include "module_loader.h"
 #include "pipl_reader.h"
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -858,54 +856,19 @@ void simulated_host::note(const std::string& misuse)
 
 bool simulated_host::load()
 {
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        error = dlerror();
-        return false;
-    }
-    const void* pipl = dlsym(module, "PiPL");
-    Dl_info info{};
-    void* symbol_entry = nullptr;
-    if (pipl == nullptr || dladdr1(pipl, &info, &symbol_entry, RTLD_DL_SYMENT) == 0 ||
-        symbol_entry == nullptr) {
-        error = "the module has no PiPL";
-        return false;
-    }
-    base = info.dli_fbase;
-    properties = read_pipl(static_cast<const unsigned char*>(pipl), static_cast<const ElfW(Sym)*>(symbol_entry)->st_size);
-    if (!properties.valid) {
-        error = "the module's PiPL is damaged";
-        return false;
-    }
-    // Another kind of module has another entry point: called as an effect, it would crash the host.
-    if (properties.kind != effect_kind) {
-        wrong_kind = true;
-        const bool filter = properties.kind == "8BFM";
-        error = path + " is " + (filter ? "a filter module ('8BFM')" : "a module of kind '" + properties.kind + "'") +
-                ", not an effect module ('" + effect_kind + "')" + (filter ? ": run it with ps_host" : "");
-        return false;
-    }
-    entry = reinterpret_cast<PF_EntryPointFunc>(dlsym(module, properties.entry_point.c_str()));
-    if (entry == nullptr) {
-        error = "the module lacks its entry point " + properties.entry_point;
-        return false;
-    }
-    return true;
+    module_loader::loaded loaded = module_loader::load(path, effect_kind, properties, read_pipl);
+    module = loaded.handle;
+    base = loaded.base;
+    entry = reinterpret_cast<PF_EntryPointFunc>(loaded.entry);
+    wrong_kind = loaded.wrong_kind;
+    error = std::move(loaded.error);
+    return entry != nullptr;
 }
 
 bool simulated_host::unload()
 {
-    if (module == nullptr)
-        return true;
-    dlclose(module);
-    module = nullptr;
     entry = nullptr;
-    void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (still != nullptr) {
-        dlclose(still);
-        return false;
-    }
-    return true;
+    return module_loader::close(module, path);
 }
 
 PF_InData simulated_host::make_in_data(instance* target)

@@ -1,9 +1,7 @@
 #include "simulated_host.h"
 
+#include "module_loader.h"
 #include "pipl_reader.h"
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstring>
@@ -852,50 +850,17 @@ int simulated_host::descriptors_alive() const
 
 bool simulated_host::load()
 {
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        error = dlerror();
-        return false;
-    }
-    size_t size = 0;
-    const unsigned char* pipl = module_data("PiPL", size);
-    if (pipl == nullptr) {
-        error = "the module has no PiPL";
-        return false;
-    }
-    properties = read_pipl(pipl, size);
-    if (!properties.valid) {
-        error = "the module's PiPL is damaged";
-        return false;
-    }
-    // Another kind of module has another entry point: called as a filter, it would crash the host.
-    if (properties.kind != filter_kind) {
-        wrong_kind = true;
-        const bool effect = properties.kind == "eFKT";
-        error = path + " is " + (effect ? "an effect module ('eFKT')" : "a module of kind '" + properties.kind + "'") +
-                ", not a filter module ('" + filter_kind + "')" + (effect ? ": run it with ae_host" : "");
-        return false;
-    }
-    entry = reinterpret_cast<PluginMainFunc>(dlsym(module, properties.entry_point.c_str()));
-    if (entry == nullptr) {
-        error = "the module lacks its entry point " + properties.entry_point;
-        return false;
-    }
-    return true;
+    module_loader::loaded loaded = module_loader::load(path, filter_kind, properties, read_pipl);
+    module = loaded.handle;
+    entry = reinterpret_cast<PluginMainFunc>(loaded.entry);
+    wrong_kind = loaded.wrong_kind;
+    error = std::move(loaded.error);
+    return entry != nullptr;
 }
 
 const unsigned char* simulated_host::module_data(const char* name, size_t& size) const
 {
-    size = 0;
-    if (module == nullptr)
-        return nullptr;
-    const void* data = dlsym(module, name);
-    Dl_info info{};
-    void* symbol_entry = nullptr;
-    if (data == nullptr || dladdr1(data, &info, &symbol_entry, RTLD_DL_SYMENT) == 0 || symbol_entry == nullptr)
-        return nullptr;
-    size = static_cast<const ElfW(Sym)*>(symbol_entry)->st_size;
-    return static_cast<const unsigned char*>(data);
+    return module_loader::exported_data(module, name, size);
 }
 
 bool simulated_host::unload()
@@ -906,15 +871,8 @@ bool simulated_host::unload()
     if (module == nullptr)
         return true;
     current = this; // the module gives back what it kept while it unloads
-    dlclose(module);
-    module = nullptr;
     entry = nullptr;
-    void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (still != nullptr) {
-        dlclose(still);
-        return false;
-    }
-    return true;
+    return module_loader::close(module, path);
 }
 
 void simulated_host::set_port_records()

@@ -14,7 +14,8 @@ TEST(make_sample_image, the_bundled_sample_holds_the_scripts_patches)
 {
     std::string listing;
     ASSERT_EQ(vexora_test::run_program({vexora_test::python(),
-                                        vexora_test::source_dir() + "/tools/sample_image/make_sample_image.py",
+                                        vexora_test::source_dir() +
+                                            "/tools/generators/sample_image/make_sample_image.py",
                                         "--patches"},
                                        &listing),
               0);

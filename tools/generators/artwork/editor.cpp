@@ -7,7 +7,7 @@
 //  - the section and toolbar panels: 9 × 9 nine-part pictures with 3-pixel edges, opaque;
 //  - the toolbar's pictures at scale factor 2 (twice the points they cover);
 //  - the editor window's icon, "ov_icon.ico", a PNG picture as the window class loads it.
-// The cone control's "cone.png" is not drawn here: tools/cone_picture renders it from the cone projection.
+// The cone control's "cone.png" is not drawn here: tools/generators/cone_picture renders it from the cone projection.
 #include "artwork.h"
 
 #include <QConicalGradient>
