@@ -1,3 +1,5 @@
+// The program's .cube writer (lut_cube.h); the plug-ins' writer is plugin-framework/vexora/lut_cube.cpp.
+
 #include "lut_cube.h"
 
 #include <QByteArray>

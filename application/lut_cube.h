@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's .cube writer for "To LUT". The plug-ins write theirs in plugin-framework/vexora/lut_cube.cpp.
+
 #include "ov/lut3d.h"
 
 #include <QString>

@@ -55,32 +55,32 @@ bool MainWindow::open_command_line_image(const QStringList& arguments)
 MainWindow::MainWindow(QWidget* parent)
     : ov::main_window(parent)
 {
-    // 2. The cursor of both views while a colour is picked.
+    // The cursor of both views while a colour is picked.
     pipette_cursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_pipette.png")), 1, 30);
-    // 3.
+    // Where the presets live: the program's data folder.
     preset_file_location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/presets";
-    // 4. LUTs, settings, helpers and the display tables are members; the view-change tracking is the window
+    // LUTs, settings, helpers and the display tables are members; what a view change does is the window
     // events' part.
     lambda_view_change = [this] { on_visible_rect_changed(); };
-    // 5.-6. std::cout and std::cerr into the log, the log window.
+    // std::cout and std::cerr into the log from here on, and the log window that shows them.
     capture_log_streams();
     setup_log_window();
-    // 7.
+    // The compiled-in font, for every widget of the program.
     QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSans.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/images/FreeSansBold.ttf"));
     QApplication::setFont(QFont(QStringLiteral("FreeSans"), 9));
-    // 8. Ctrl+Shift+G.
+    // The system report (Ctrl+Shift+G).
     setup_system_report_shortcut();
-    // 9.
+    // The window the image areas' colour picks reach; unbuffered streams, so the log shows each line as written.
     main_window_instance = this;
     std::cerr << std::unitbuf;
     std::cout << std::unitbuf;
-    // 10.
+    // The preset folder, with the one-time move of the presets out of the settings.
     prepare_preset_folder();
-    // 11.
+    // The look starts as the identity.
     working_lut.set_identity();
     working_lut.build_cells();
-    // 12. The hue looks are compiled in; should one not read, its stage moves nothing rather than the program
+    // The hue looks are compiled in; should one not read, its stage moves nothing rather than the program
     // not starting.
     for (auto [lut, file] : {std::pair{&hue_red_lut, hue_red_resource}, std::pair{&hue_yellow_lut, hue_yellow_resource}}) {
         try {
@@ -94,7 +94,7 @@ MainWindow::MainWindow(QWidget* parent)
                                QStringLiteral(":/gui/fader/fader_small_disabled.png"),
                                QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
                                QStringLiteral(":/gui/fader/fader_normal_center_mark.png")});
-    // 13. The central grid: the top bar over the image view and the right-hand column.
+    // The central grid: the top bar over the image view and the right-hand column.
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
     central->setStyleSheet(
@@ -131,28 +131,26 @@ MainWindow::MainWindow(QWidget* parent)
     setup_layout_contrast(column);
     column->addStretch(1);
     controls_area->setWidget(column_widget);
-    // 14.-15.
+    // The colour space for images without a profile, and the preset box.
     read_fallback_profile_setting();
     refresh_preset_list();
-    // 16. The display tables start as the identity: no table until a screen transform needs one, which saves
-    // writing 128 MiB at every start.
-    // 17.
+    // The display tables start as the identity: no table until a screen transform needs one, which saves
+    // writing 128 MiB at every start. Then the screen's profile, followed as the window moves between screens.
     screen_profile = profile_helper.get_profile(this);
     connect(&profile_helper, &ov::monitor_profile_helper::profile_changed, this,
             &MainWindow::on_screen_profile_changed);
-    // 18. May reopen the last image. A command-line image replaces a reopened one (20): while it may still show,
-    // the reopen waits, and its decode is spared once it does.
+    // The settings; they may reopen the last image. A command-line image replaces a reopened one: while it may
+    // still show, the reopen waits, and its decode is spared once it does.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString reopen = load_settings(!arguments.isEmpty() && QFileInfo::exists(arguments.first()));
-    // 19.
+    // The main view's paint and drop hooks and the hatching toggle.
     setup_view_hooks_and_hatching();
-    // 20.
     if (!open_command_line_image(arguments) && !reopen.isEmpty())
         image_area->load_file(reopen);
-    // 21.
+    // Drops on the window, and the keyboard shortcuts.
     setAcceptDrops(true);
     setup_shortcuts();
-    // 22.
+    // The first size and place on the primary screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect first = initial_geometry(screen.size());
     setGeometry(first.x(), first.y(), first.width(), first.height());

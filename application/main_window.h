@@ -109,7 +109,8 @@ public:
     void setup_layout_view_and_navigator(QGridLayout* grid, QVBoxLayout* column);
     void setup_layout_histogram(QVBoxLayout* column);
     void setup_layout_cone(QVBoxLayout* column);
-    /// The main view's paint and drop hooks, drops on the view, and `hatching_button` (constructor step 19).
+    /// The main view's paint and drop hooks, drops on the view, and `hatching_button`; the constructor sets them up
+    /// after the settings are read and before a command-line image loads.
     void setup_view_hooks_and_hatching();
     void paint_histogram(QPainter& painter, QRect rect);
 
@@ -117,8 +118,8 @@ public:
     // (main_window_shortcuts, _log, _global, _pick, _undo, _external, _clipboard.cpp)
 
     void on_visible_rect_changed(); ///< what `lambda_view_change` runs
-    void capture_log_streams();     ///< std::cout and std::cerr into the log (constructor step 5)
-    void release_log_streams();     ///< gives the streams their buffers back (destructor step 3)
+    void capture_log_streams();     ///< std::cout and std::cerr into the log, early in the constructor
+    void release_log_streams();     ///< gives the streams their buffers back before the settings are written
     void setup_log_window();
     void setup_system_report_shortcut();
     void setup_shortcuts();
@@ -203,7 +204,7 @@ public:
 
     // --- Settings (main_window_settings.cpp) ---
 
-    /// "d50_fallback_profile" into the image toolkit's colour-space choice (constructor step 14).
+    /// "d50_fallback_profile" into the image toolkit's colour-space choice, before the first image loads.
     void read_fallback_profile_setting();
     /// Reads the save and export folders and, with "settings_reopen" on, reopens the last image; when that is
     /// to be `replaced` by another, returns its name unopened instead (empty when there is none to reopen).
@@ -256,7 +257,8 @@ public:
     ov::navigator_zoom_widget* navigator = nullptr;
     ov::histogram* histogram_view = nullptr;
     QTextEdit* log_window = nullptr;
-    /// std::cout and std::cerr captured into one text (steps 5 and 9 of the constructor, 3 of the destructor).
+    /// std::cout and std::cerr captured into one text, unbuffered, from early in the constructor until the
+    /// destructor gives the streams back.
     std::unique_ptr<console_capture> log_capture;
     QTimer* log_timer = nullptr;
     ov::widget_image_area* external_area = nullptr;

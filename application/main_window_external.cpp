@@ -22,6 +22,10 @@ void MainWindow::open_external_view()
         area->setMinimumSize(400, 400);
         area->resize(800, 600);
         area->setWindowTitle(tr("External View"));
+        // Colour picks work in the external view as in the main one.
+        area->on_press = [this, area](QMouseEvent* e) { pick_color(e, area); };
+        area->on_release = [this] { finish_pick_on_release(); };
+        area->on_move = [this](QMouseEvent* e) { track_pick_cursor(e); };
         ov::graphics_view* view = area->view_widget->view;
         view->background_mode = 2;
         screen_profile_external = profile_helper_external.get_profile(area);

@@ -26,7 +26,8 @@ const char* const medium_fader_style =
     "QToolTip{border:1px solid rgb(99,99,99);background-image:none;background-color:rgb(47,47,47);}";
 
 // The largest radius of the cone editor's radius control: a lone automatic point reaches the whole cube.
-constexpr int32_t lone_automatic_radius = 262144;
+constexpr int32_t lone_automatic_radius = ov::radius_scale::radius_of_fader(ov::radius_scale::fader_high);
+static_assert(lone_automatic_radius == 262144);
 
 ov::lineedit* numeric_field(int low, int high)
 {

@@ -1,8 +1,6 @@
 // Colour picking: the cone editor's pipettes take the mean colour of a 5 × 5 square of the image on screen.
 #include "main_window.h"
 
-#include "vx_widget_image_area.h"
-
 #include "ov/graphics_view.h"
 #include "ov/hcl_lut_cone.h"
 #include "ov/view_widget.h"
@@ -38,32 +36,6 @@ ov::pixel_argb mean_color(QWidget* widget, QPoint centre)
 QPoint rounded(const QPointF& p) { return QPoint(qRound(p.x()), qRound(p.y())); }
 
 } // namespace
-
-vx_widget_image_area::vx_widget_image_area(QWidget* parent, bool render_to_overlay, bool mirror, bool no_buttons)
-    : ov::widget_image_area(parent, render_to_overlay, mirror, no_buttons)
-{
-}
-
-void vx_widget_image_area::mousePressEvent(QMouseEvent* e)
-{
-    if (main_window_instance != nullptr)
-        main_window_instance->pick_color(e, this);
-    ov::widget_image_area::mousePressEvent(e);
-}
-
-void vx_widget_image_area::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (main_window_instance != nullptr)
-        main_window_instance->finish_pick_on_release();
-    ov::widget_image_area::mouseReleaseEvent(e);
-}
-
-void vx_widget_image_area::mouseMoveEvent(QMouseEvent* e)
-{
-    if (main_window_instance != nullptr)
-        main_window_instance->track_pick_cursor(e);
-    ov::widget_image_area::mouseMoveEvent(e);
-}
 
 std::vector<ov::graphics_view*> MainWindow::pick_views() const
 {

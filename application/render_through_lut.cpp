@@ -43,7 +43,7 @@ void render_through_lut_scalar(const render_job& job, ov::pixel_argb* out, int64
         for (int c = 0; c < 3; ++c) {
             auto channel = [c](const ov::pixel_argb16& p) { return c == 0 ? p.r : c == 1 ? p.g : p.b; };
             auto edge = [&](int dr, int dg) {
-                const ov::pixel_argb16* e = base + dr * 289 + dg * 17;
+                const ov::pixel_argb16* e = base + dr * ov::lut3d::red_stride + dg * ov::lut3d::green_stride;
                 return lerp(channel(e[0]), channel(e[1]), tb);
             };
             const int face0 = lerp(edge(0, 0), edge(1, 0), tr);

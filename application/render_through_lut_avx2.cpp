@@ -9,6 +9,10 @@
 
 namespace {
 
+// Steps to the red and green neighbours of a lattice entry (constants: ov::lut3d::index is an inline function).
+constexpr int red = ov::lut3d::red_stride;
+constexpr int green = ov::lut3d::green_stride;
+
 inline __m256i lerp8(__m256i c0, __m256i c1, __m256 t)
 {
     return _mm256_add_epi32(c0, _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(c1, c0)), t)));
@@ -45,10 +49,10 @@ void render_through_lut_avx2(const render_job& job, ov::pixel_argb* out, int64_t
         const __m256 tr = _mm256_set1_ps(axes.fraction[r]);
         const __m128 tg = _mm_set1_ps(axes.fraction[g]);
         const __m256 tb = _mm256_set1_ps(axes.fraction[b]);
-        const ov::pixel_argb16* base = lut + (axes.node[r] * 289 + axes.node[g] * 17 + axes.node[b]);
+        const ov::pixel_argb16* base = lut + (axes.node[r] * red + axes.node[g] * green + axes.node[b]);
         // Lanes 0–3 hold green node g, lanes 4–7 node g + 1: the red step makes both faces at once.
-        const __m256i near_red = edges(base, base + 17, tb);
-        const __m256i far_red = edges(base + 289, base + 289 + 17, tb);
+        const __m256i near_red = edges(base, base + green, tb);
+        const __m256i far_red = edges(base + red, base + red + green, tb);
         const __m256i faces = lerp8(near_red, far_red, tr);
         const __m128i v = lerp4(_mm256_castsi256_si128(faces), _mm256_extracti128_si256(faces, 1), tg);
         if (f.hatch) {

@@ -6,6 +6,10 @@
 
 namespace {
 
+// Steps to the red and green neighbours of a lattice entry.
+constexpr int red = ov::lut3d::red_stride;
+constexpr int green = ov::lut3d::green_stride;
+
 // The lerp of four channels at once: c0 + round(t · (c1 − c0)) in single precision; the conversion rounds
 // half to even (the processor's default mode), as the plain member does.
 inline __m128i lerp(__m128i c0, __m128i c1, __m128 t)
@@ -37,9 +41,9 @@ void render_through_lut_sse2(const render_job& job, ov::pixel_argb* out, int64_t
         const __m128 tr = _mm_set1_ps(axes.fraction[r]);
         const __m128 tg = _mm_set1_ps(axes.fraction[g]);
         const __m128 tb = _mm_set1_ps(axes.fraction[b]);
-        const ov::pixel_argb16* base = lut + (axes.node[r] * 289 + axes.node[g] * 17 + axes.node[b]);
-        const __m128i face0 = lerp(edge(base, tb), edge(base + 289, tb), tr);
-        const __m128i face1 = lerp(edge(base + 17, tb), edge(base + 289 + 17, tb), tr);
+        const ov::pixel_argb16* base = lut + (axes.node[r] * red + axes.node[g] * green + axes.node[b]);
+        const __m128i face0 = lerp(edge(base, tb), edge(base + red, tb), tr);
+        const __m128i face1 = lerp(edge(base + green, tb), edge(base + red + green, tb), tr);
         const __m128i v = lerp(face0, face1, tg);
         if (f.hatch) {
             // Lanes B, G, R, A.

@@ -1,3 +1,5 @@
+// The program's LUT computation (cone_lut.h); the plug-ins' twin is plugin-framework/vexora/cone_lut.cpp.
+
 #include "ov/cone_lut.h"
 
 #include <algorithm>

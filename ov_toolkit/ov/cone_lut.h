@@ -1,5 +1,10 @@
 #pragma once
 
+// The program's LUT computation: how the cone points move the nodes of its 17³ lattice (ov::lut3d), in
+// integer steps. The plug-ins compute their effect's lattice in plugin-framework/vexora/cone_lut.h, in floats. The
+// "smooth" fall-off here is 1 − sin⁴(π/2 · d/r); the plug-ins' "Smooth" is 1 − x (this side's "linear") and
+// their "Steep" is 1 − sin⁴.
+
 #include "ov/lut3d.h"
 
 #include <cstddef>

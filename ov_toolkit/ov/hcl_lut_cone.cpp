@@ -273,8 +273,9 @@ void hcl_lut_cone::build_source_panel(QGridLayout* grid)
     falloff_linear_button->setChecked(true);
     grid->addLayout(radius_row, 4, 1, 1, 3);
 
-    radius_fader = make_fader(4096, 1048576, 65535, tr("Sets the influence radius of the selected point."));
-    radius_edit = make_field(1, 256);
+    radius_fader = make_fader(radius_scale::fader_low, radius_scale::fader_high, 65535,
+                              tr("Sets the influence radius of the selected point."));
+    radius_edit = make_field(radius_scale::field_low, radius_scale::field_high);
     grid->addWidget(radius_fader, 5, 1, 1, 3);
     grid->addWidget(radius_edit, 5, 4);
 
@@ -456,11 +457,16 @@ void hcl_lut_cone::schedule_marker_sync()
         Qt::QueuedConnection);
 }
 
+float radius_scale::fader_of_radius(int32_t radius)
+{
+    return std::sqrt(float(std::max(1, radius))) * 2048;
+}
+
 void hcl_lut_cone::set_radius_controls(int32_t radius)
 {
-    const float root = std::sqrt(float(std::max(1, radius)));
-    radius_fader->set_value(root * 2048, false);
-    radius_edit->setText(QString::number(int(root) / 2));
+    const float value = radius_scale::fader_of_radius(radius);
+    radius_fader->set_value(value, false);
+    radius_edit->setText(QString::number(radius_scale::field_of_fader(value)));
 }
 
 void hcl_lut_cone::mouseMoveEvent(QMouseEvent* event)

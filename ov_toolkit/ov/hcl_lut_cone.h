@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +23,32 @@ class QGraphicsScene;
 class QGridLayout;
 
 namespace ov {
+
+/// The scale of the editor's radius controls: the fader holds 2048 · √radius, the field shows half the root,
+/// whole. A point's radius, the fader's value and the field's number convert only through these.
+namespace radius_scale {
+
+inline constexpr float fader_low = 4096, fader_high = 1048576;
+inline constexpr int field_low = 1, field_high = 256;
+
+/// The fader value that shows `radius`; a radius below 1 shows as 1.
+float fader_of_radius(int32_t radius);
+/// The radius a fader value stands for, at least 1.
+constexpr int32_t radius_of_fader(float value)
+{
+    const float root = std::max(1.0f, value * (1.0f / 2048.0f));
+    return int32_t(root * root);
+}
+/// The number the field shows for a fader value (0 at the fader's bottom).
+constexpr int field_of_fader(float value)
+{
+    const float root = value * (1.0f / 2048.0f);
+    return root <= 1.0f ? 0 : int(0.5f * root);
+}
+/// The fader value for a number typed into the field; a number outside the field's range takes its nearer end.
+constexpr float fader_of_field(int number) { return float(std::clamp(number, field_low, field_high) * 4096); }
+
+} // namespace radius_scale
 
 /// The cone editor: the HCL bicone with its points (the cone model in a graphics view) and every control that
 /// edits the selected point: the tool row, the Source and Target panels with hue, chroma and luminance faders

@@ -6,7 +6,6 @@
 #include <QGraphicsScene>
 
 #include <algorithm>
-#include <cmath>
 
 namespace ov {
 
@@ -230,12 +229,10 @@ void hcl_lut_cone::radius_fader_changed(float value)
 {
     if (scene->selectedItems().isEmpty())
         return;
-    const float x = value * (1.0f / 2048.0f);
-    radius_edit->setText(QString::number(x <= 1.0f ? 0 : int(0.5f * x)));
+    radius_edit->setText(QString::number(radius_scale::field_of_fader(value)));
     if (hcl_lut_cone_item* p = selected_point()) {
         p->disabled = false;
-        const float m = std::max(1.0f, x);
-        p->radius = int32_t(m * m);
+        p->radius = radius_scale::radius_of_fader(value);
         eye_button->setChecked(false);
         update();
         notify();
@@ -249,8 +246,7 @@ void hcl_lut_cone::radius_edit_finished()
     const int n = radius_edit->text().toInt(&ok, 10);
     if (!ok)
         return;
-    const float v = n <= 0 ? 4096.0f : n > 256 ? 1048576.0f : float(n * 2 * 2048);
-    radius_fader->set_value(v, true);
+    radius_fader->set_value(radius_scale::fader_of_field(n), true);
 }
 
 } // namespace ov

@@ -1,3 +1,5 @@
+// The program's look-up table (lut3d.h); the plug-ins' twin is plugin-framework/vexora/lut3d.cpp.
+
 #include "ov/lut3d.h"
 
 namespace ov {

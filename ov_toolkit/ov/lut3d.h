@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's look-up table: a fixed 17³ lattice of 16-bit colours with its cells. The plug-ins' LUT of any
+// edge length in floats, with their file writers, is plugin-framework/vexora/lut3d.h.
+
 #include "ov/lut_grid.h"
 
 #include <QString>
@@ -26,6 +29,9 @@ public:
     static constexpr int edge = 17;
     static constexpr int entry_count = edge * edge * edge;
     static constexpr int cell_edge = edge - 1;
+    /// Entries between neighbours along red and along green (blue neighbours sit side by side).
+    static constexpr int red_stride = edge * edge;
+    static constexpr int green_stride = edge;
 
     /// The eight lattice entries around one cell; corner k sits at (r + (k >> 2), g + ((k >> 1) & 1), b + (k & 1)).
     struct cell {

@@ -1,3 +1,5 @@
+// The program's .3dl files (lut_3dl.h); the plug-ins' writer is plugin-framework/vexora/lut_3dl.cpp.
+
 #include "ov/lut_3dl.h"
 
 #include "ov/exception.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's .3dl files: reading any edge length into an ov::lut_float and writing 10-bit text. The plug-ins
+// write theirs in plugin-framework/vexora/lut_3dl.cpp (they read none).
+
 #include "ov/lut_float.h"
 
 #include <QString>

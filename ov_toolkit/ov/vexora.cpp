@@ -1,3 +1,5 @@
+// The program's cone model (vexora.h); the plug-ins' effect component is plugin-framework/vexora/vexora.cpp.
+
 #include "ov/vexora.h"
 
 #include "ov/color_conversion.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's cone model: the cone editor's picture item that owns the points and builds the look's lattice.
+// The plug-ins' ov1::vexora, the effect component with its parameters and passes, is plugin-framework/vexora/vexora.h.
+
 #include "ov/hcl_lut_cone_item.h"
 #include "ov/lut3d.h"
 #include "ov/pixel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The filter API between a host and a filter module as Vexora.8bf and the simulated host (tools/ps_host/) speak
+// The filter API between a host and a filter module as Vexora.8bf and the simulated host (tools/hosts/ps_host/) speak
 // it: selectors, result codes, the filter and About records, handles, the document and channel descriptions, the
 // suites the module acquires by name and version, and the descriptor procedures of scripting. Only what our code
 // uses is declared, written from what the adapter needs; the layouts are ours. See README.md for the conventions

@@ -1,6 +1,7 @@
 #include "windows/registry_store.h"
 
 #include "files/regular_file.h"
+#include "windows/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,45 +37,6 @@ constexpr size_t long_form_prefix = 150;
 
 // ---- UTF-8 ------------------------------------------------------------------------------------------------------
 
-bool decode_utf8(std::string_view text, std::u32string* out)
-{
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length;
-        char32_t cp;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if (out)
-            out->push_back(cp);
-        i += length;
-    }
-    return true;
-}
-
 size_t utf16_units(const std::u32string& code_points)
 {
     size_t units = 0;
@@ -99,7 +61,7 @@ std::u32string fold_case(std::u32string folded)
 std::optional<std::u32string> folded_name(std::string_view name)
 {
     std::u32string code_points;
-    if (!decode_utf8(name, &code_points))
+    if (!utf8::decode(name, &code_points))
         return std::nullopt;
     return fold_case(std::move(code_points));
 }
@@ -107,7 +69,7 @@ std::optional<std::u32string> folded_name(std::string_view name)
 bool valid_key_name(std::string_view name)
 {
     std::u32string code_points;
-    return !name.empty() && decode_utf8(name, &code_points) && utf16_units(code_points) <= max_key_name_units;
+    return !name.empty() && utf8::decode(name, &code_points) && utf16_units(code_points) <= max_key_name_units;
 }
 
 // ---- names on disk ----------------------------------------------------------------------------------------------
@@ -422,13 +384,13 @@ std::optional<uint32_t> parse_dword(std::string_view digits)
 
 bool usable_text(std::string_view text)
 {
-    return text.find('\0') == std::string_view::npos && decode_utf8(text, nullptr);
+    return text.find('\0') == std::string_view::npos && utf8::decode(text);
 }
 
 // Empty when the file is in order, else what is wrong with it.
 std::string parse_values(std::string_view bytes, std::vector<value>& values)
 {
-    if (!decode_utf8(bytes, nullptr))
+    if (!utf8::decode(bytes))
         return "not UTF-8";
     if (bytes.empty() || bytes.back() != '\n')
         return "cut short";
@@ -545,7 +507,7 @@ std::string root_folder()
 uint32_t string_value_size(std::string_view text)
 {
     std::u32string code_points;
-    decode_utf8(text, &code_points);
+    utf8::decode(text, &code_points);
     return static_cast<uint32_t>((utf16_units(code_points) + 1) * 2);
 }
 
@@ -623,7 +585,7 @@ status key::subkey_name(uint32_t index, std::string& name, uint32_t capacity) co
         return status::not_found;
     const std::string& stored = (*children)[index].name;
     std::u32string code_points;
-    decode_utf8(stored, &code_points);
+    utf8::decode(stored, &code_points);
     if (utf16_units(code_points) + 1 > capacity)
         return status::more_data;
     name = stored;

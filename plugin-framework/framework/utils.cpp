@@ -3,6 +3,7 @@
 #include "vstgui/dialogs.h"
 #include "vstgui/window_system.h"
 #include "windows/shell.h"
+#include "windows/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,48 +15,6 @@
 #include <sys/stat.h>
 
 namespace ov1 {
-namespace {
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past
-// U+10FFFF (what the system's conversion to UTF-16 refuses).
-bool valid_utf8(const std::string& text)
-{
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
 
 std::string iutils::localize(int language, const std::string& text)
 {
@@ -100,7 +59,7 @@ bool cutils_win32::message_box(native_window owner, const std::string& caption, 
 {
     // A question that cannot be asked must not count as "OK": only a plain notice answers true unseen.
     const bool unseen_answer = no_text.empty();
-    if (!valid_utf8(caption) || !valid_utf8(text) || !valid_utf8(no_text))
+    if (!utf8::decode(caption) || !utf8::decode(text) || !utf8::decode(no_text))
         return unseen_answer;
     if (const std::optional<bool> answer = VSTGUI::dialogs::message_box(owner, caption, text, no_text))
         return *answer;

@@ -1,3 +1,5 @@
+// The effect's LUT computation (cone_lut.h); the program's twin is ov_toolkit/ov/cone_lut.cpp.
+
 #include "vexora/cone_lut.h"
 
 #include "vexora/trilinear.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The effect's LUT computation: the 17³ lattice of floats the plug-ins build from their cone points, and its
+// trilinear lookup. The program computes its own lattice in ov_toolkit/ov/cone_lut.h, in integer steps. The
+// "Smooth" fall-off here is 1 − x (the program's "linear"); "Steep" is 1 − sin⁴, which the program calls
+// "smooth".
+
 #include "framework/color4f.h"
 
 #include <array>

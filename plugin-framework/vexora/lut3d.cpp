@@ -1,3 +1,5 @@
+// The plug-ins' LUT (lut3d.h); the program's twin is ov_toolkit/ov/lut3d.cpp.
+
 #include "vexora/lut3d.h"
 
 #include <new>

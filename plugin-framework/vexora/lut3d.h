@@ -1,5 +1,8 @@
 #pragma once
 
+// The LUT the plug-ins hand around: any edge length, floats, a title, and its .3dl and .cube writers
+// (lut_3dl.cpp, lut_cube.cpp). The program's own fixed 17³ lattice of 16-bit colours is ov_toolkit/ov/lut3d.h.
+
 #include "framework/color4f.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The plug-ins' .3dl writer, ov1::lut3d::write_3dl (declared in lut3d.h). The program reads and writes its .3dl
+// files in ov_toolkit/ov/lut_3dl.h.
+
 #include "vexora/lut3d.h"
 #include "vexora/lut_file_text.h"
 

@@ -1,3 +1,6 @@
+// The plug-ins' .cube writer, ov1::lut3d::write_cube (declared in lut3d.h). The program writes its .cube files in
+// application/lut_cube.h.
+
 #include "vexora/lut3d.h"
 #include "vexora/lut_file_text.h"
 

@@ -1,103 +1,16 @@
 #include "vexora/skin_tone.h"
 
 #include "skin_tables.h"
+#include "vexora/controls/hcl_helper.h"
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace ov1 {
 namespace {
 
 static_assert(vexora_tables::skin_table_entries == lut_entries);
-
-// Hue in radians, chroma and lightness in percent.
-struct hcl {
-    double h;
-    double c;
-    double l;
-};
-
-// r, g, b on the 0..255 scale. The divisor of every hue formula is max − min, so a grey skips them.
-hcl to_hcl(double r, double g, double b)
-{
-    double hi, lo, hue = 0;
-    if (b > r) {
-        if (g > b) {
-            hi = g;
-            lo = r;
-            if (hi != lo)
-                hue = (b - r) * 60000.0 / (g - r) + 120000.0;
-        } else {
-            hi = b;
-            lo = g > r ? r : g;
-            if (hi != lo)
-                hue = (r - g) * 60000.0 / (hi - lo) + 240000.0;
-        }
-    } else if (g > r) {
-        hi = g;
-        lo = b;
-        if (hi != lo)
-            hue = (b - r) * 60000.0 / (g - b) + 120000.0;
-    } else {
-        hi = r;
-        if (g > b) {
-            lo = b;
-            if (hi != lo)
-                hue = (g - b) * 60000.0 / (r - b);
-        } else {
-            lo = g;
-            if (hi != lo)
-                hue = (g - b) * 60000.0 / (r - g) + 360000.0;
-        }
-    }
-    return {hue * 1.7453292519943296e-05, (hi - lo) * 0.39215686274509803, (hi + lo) * 0.19607843137254902};
-}
-
-int64_t thousandths(double percent)
-{
-    const int64_t v = static_cast<int64_t>(percent * 1000.0);
-    return v < 0 ? 0 : (v > 100000 ? 100000 : v);
-}
-
-// Back to 0..255 in 64-bit thousandths. The scale 256000/100000 (not 255000) brightens every channel by 256/255
-// before the cap at 255; looks made with the effect rely on it.
-std::array<double, 3> to_rgb(const hcl& colour)
-{
-    int64_t hue = static_cast<int64_t>(colour.h * 180000.0 / 3.141592653589793);
-    int64_t c = thousandths(colour.c);
-    const int64_t l = thousandths(colour.l);
-    const int64_t limit = 100000 - 2 * std::llabs(l - 50000);
-    if (c > limit)
-        c = limit;
-    const int64_t half = c / 2;
-    hue %= 360000;
-    if (hue < 0)
-        hue += 360000;
-    int64_t hi = l + half, lo = l - half;
-    const int64_t sector = hue / 60000, f = hue - 60000 * sector;
-    int64_t mid = (sector % 2 == 0 ? f * hi + (60000 - f) * lo : f * lo + (60000 - f) * hi) / 60000;
-    hi = hi * 256000 / 100000;
-    lo = lo * 256000 / 100000;
-    mid = mid * 256000 / 100000;
-    int64_t r, g, b;
-    if (hue <= 60000) {
-        r = hi, g = mid, b = lo;
-    } else if (hue <= 120000) {
-        r = mid, g = hi, b = lo;
-    } else if (hue <= 180000) {
-        r = lo, g = hi, b = mid;
-    } else if (hue <= 240000) {
-        r = lo, g = mid, b = hi;
-    } else if (hue <= 300000) {
-        r = mid, g = lo, b = hi;
-    } else {
-        r = hi, g = lo, b = mid;
-    }
-    const auto channel = [](int64_t x) { return std::min(255.0, static_cast<double>(x) * 0.001); };
-    return {channel(r), channel(g), channel(b)};
-}
 
 std::unique_ptr<lut_lattice> identity_copy()
 {
@@ -149,19 +62,19 @@ void lut_boost_skin_tones(lut_lattice& lut, int32_t amount, weight_table weights
     for (int i = 0; i < lut_entries; ++i) {
         const float d = static_cast<float>(amount) * (1.0f - weights[i]);
         color4f& e = lut[i];
-        hcl colour = to_hcl(static_cast<double>(e.r * 255.0f), static_cast<double>(e.g * 255.0f),
-                            static_cast<double>(e.b * 255.0f));
-        const double t = colour.c;
+        double h, t, l;
+        HCLHelper::rgb_to_hcl(static_cast<double>(e.r * 255.0f), static_cast<double>(e.g * 255.0f),
+                              static_cast<double>(e.b * 255.0f), h, t, l);
         float ramp = 0.0f;
         if (t > 7.0)
             ramp = 1.0f;
         else if (t > 1.0)
             ramp = (static_cast<float>(t) - 1.0f) / 6.0f;
-        double c = t + static_cast<double>(ramp * d);
-        colour.c = c <= 0.0 ? 0.0 : (c > 100.0 ? 100.0 : c);
-        const auto rgb = to_rgb(colour);
-        e = {e.a * 255.0f / 255.0f, static_cast<float>(rgb[0] / 255.0), static_cast<float>(rgb[1] / 255.0),
-             static_cast<float>(rgb[2] / 255.0)};
+        const double c = t + static_cast<double>(ramp * d);
+        double r, g, b;
+        HCLHelper::hcl_to_rgb(h, c <= 0.0 ? 0.0 : (c > 100.0 ? 100.0 : c), l, r, g, b);
+        e = {e.a * 255.0f / 255.0f, static_cast<float>(r / 255.0), static_cast<float>(g / 255.0),
+             static_cast<float>(b / 255.0)};
     }
 }
 
@@ -213,11 +126,12 @@ void apply_global_adjustments(lut_lattice& lut, const global_settings& settings)
         lightness *= 8.0f;
     const float factor = (k + 255.0f) * 259.0f / ((259.0f - k) * 255.0f);
     for (color4f& e : lut) {
-        hcl colour = to_hcl(static_cast<double>(e.r) * 255.0, static_cast<double>(e.g) * 255.0,
-                            static_cast<double>(e.b) * 255.0);
-        colour.c = colour.c + static_cast<double>(chroma) * colour.c;
-        colour.l = colour.l + static_cast<double>(lightness);
-        const auto rgb = to_rgb(colour);
+        double h, c, l;
+        HCLHelper::rgb_to_hcl(static_cast<double>(e.r) * 255.0, static_cast<double>(e.g) * 255.0,
+                              static_cast<double>(e.b) * 255.0, h, c, l);
+        double rgb[3];
+        HCLHelper::hcl_to_rgb(h, c + static_cast<double>(chroma) * c, l + static_cast<double>(lightness), rgb[0],
+                              rgb[1], rgb[2]);
         float out[3];
         for (int ch = 0; ch < 3; ++ch) {
             double v = (rgb[ch] - 127.5) * static_cast<double>(factor) + 127.5;

@@ -1,3 +1,5 @@
+// The cone effect (vexora.h); the program's cone model of the same name is ov_toolkit/ov/vexora.cpp.
+
 #include "vexora/vexora.h"
 
 #include "vexora/lut3d.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The cone effect both plug-ins carry: its parameters, its LUT built from the six cone points and the skin-tone
+// and global passes, and its editor. The program's cone model of the same name, the editor's picture item, is
+// ov_toolkit/ov/vexora.h.
+
 #include "framework/component.h"
 #include "framework/export.h"
 #include "framework/parameter.h"

@@ -46,7 +46,8 @@ std::vector<patch> sample_patches()
 {
     std::string listing;
     EXPECT_EQ(vexora_test::run_program({vexora_test::python(),
-                                        vexora_test::source_dir() + "/tools/sample_image/make_sample_image.py",
+                                        vexora_test::source_dir() +
+                                            "/tools/generators/sample_image/make_sample_image.py",
                                         "--patches"},
                                        &listing),
               0);
@@ -98,12 +99,7 @@ struct program {
 
     pid_t pid() const { return pid_t(process.processId()); }
 
-    std::string written() const
-    {
-        QFile file(log);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll().toStdString();
-    }
+    std::string written() const { return vexora_test::read_file(log); }
 };
 
 std::string run(const std::vector<std::string>& argv)

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -25,12 +24,6 @@ struct window_output : vexora_test::program_window_fixture {
     // Saving starts the ExifTool bridge; it goes before the application does.
     static void TearDownTestSuite() { vexora_test::stop_bridge(); }
 };
-
-QByteArray file_bytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray cube_of(const ov::lut3d& lut, const QString& author, const QString& title)
 {
@@ -83,7 +76,7 @@ TEST_F(window_output, to_lut_writes_the_shown_look_and_remembers_the_folder)
     ASSERT_EQ(dialog.proposed.size(), 1);
     EXPECT_EQ(dialog.captions[0], "Export as");
     EXPECT_EQ(dialog.proposed[0], pictures_folder_slash() + "/vexora lut");
-    EXPECT_EQ(file_bytes(dir + "/look.final.CUBE"), cube_of(shown, "Ann", "look.final"));
+    EXPECT_EQ(vexora_test::read_file(dir + "/look.final.CUBE"), cube_of(shown, "Ann", "look.final").toStdString());
     EXPECT_EQ(window->working_lut.lattice, shown.lattice) << "the export does not recalculate";
     EXPECT_EQ(window->last_lut_export_path, dir);
     EXPECT_EQ(QSettings().value("last_lut_export_path").toString(), dir);
@@ -98,7 +91,7 @@ TEST_F(window_output, to_lut_writes_the_shown_look_and_remembers_the_folder)
     const ov::lut3d marked = window->working_lut;
     dialog.file = dir + "/marked.cube";
     top_bar_button("Export the current look as a 3D LUT")->click();
-    EXPECT_EQ(file_bytes(dir + "/marked.cube"), cube_of(marked, "Ann", "marked"));
+    EXPECT_EQ(vexora_test::read_file(dir + "/marked.cube"), cube_of(marked, "Ann", "marked").toStdString());
     window->calc_lut(true);
     EXPECT_NE(window->working_lut.lattice, marked.lattice) << "the output look has no marking";
 

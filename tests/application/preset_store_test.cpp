@@ -9,21 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
 
-std::string read_bytes(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
+using vexora_test::read_file;
+using vexora_test::write_file;
 
 // A preset document as the window builds one: the settings object, then one point.
 ov::json::value document(int chroma)
@@ -95,7 +86,7 @@ TEST_F(preset_store_test, files_hold_the_pinned_text_and_read_back)
 {
     store.prepare();
     ASSERT_TRUE(store.store("look", document(5)));
-    EXPECT_EQ(read_bytes(folder + "/look.vxpr"), golden);
+    EXPECT_EQ(read_file(folder + "/look.vxpr"), golden);
     std::string parsed;
     EXPECT_EQ(vexora_test::run_program({"jq", "-c", ".[0].slider_chroma, .[1].selected", (folder + "/look.vxpr").toStdString()},
                                        &parsed),
@@ -118,7 +109,7 @@ TEST_F(preset_store_test, files_hold_the_pinned_text_and_read_back)
 TEST_F(preset_store_test, every_operation_stays_inside_the_folder)
 {
     store.prepare();
-    write_bytes(dir + "/app data/x.vxpr", "[1]");
+    write_file(dir + "/app data/x.vxpr", "[1]");
     ASSERT_TRUE(store.store("ab", document(1)));
     struct name_case {
         QString typed;
@@ -136,14 +127,14 @@ TEST_F(preset_store_test, every_operation_stays_inside_the_folder)
     for (const name_case& c : cases)
         store.remove(c.typed);
     EXPECT_TRUE(files().isEmpty());
-    EXPECT_EQ(read_bytes(dir + "/app data/x.vxpr"), "[1]");
+    EXPECT_EQ(read_file(dir + "/app data/x.vxpr"), "[1]");
 }
 
 TEST_F(preset_store_test, list_is_in_case_sensitive_order_and_any_suffix_case_finds_its_file)
 {
     store.prepare();
     for (const char* name : {"b.vxpr", "C.vxpr", "a.b.vxpr", "X.VXPR", "A.Vxpr", "notes.txt", "vxpr"})
-        write_bytes(folder + "/" + name, "[]");
+        write_file(folder + "/" + name, "[]");
     QDir(folder).mkdir("folder.vxpr");
     EXPECT_EQ(store.names(), (QStringList{"A", "C", "X", "a.b", "b"}));
     EXPECT_TRUE(store.exists("X"));
@@ -156,9 +147,9 @@ TEST_F(preset_store_test, list_is_in_case_sensitive_order_and_any_suffix_case_fi
 TEST_F(preset_store_test, damaged_or_hostile_files_read_as_no_document)
 {
     store.prepare();
-    write_bytes(folder + "/text.vxpr", "not json at all");
-    write_bytes(folder + "/deep.vxpr", std::string(100000, '[') + std::string(100000, ']'));
-    write_bytes(folder + "/object.vxpr", "{\"slider_chroma\": 1}");
+    write_file(folder + "/text.vxpr", "not json at all");
+    write_file(folder + "/deep.vxpr", std::string(100000, '[') + std::string(100000, ']'));
+    write_file(folder + "/object.vxpr", "{\"slider_chroma\": 1}");
     vexora_test::capture_stream err(std::cerr);
     for (const char* name : {"text", "deep", "object"})
         EXPECT_NE(store.read(name).type(), ov::json::kind::array) << name;
@@ -172,7 +163,7 @@ TEST_F(preset_store_test, a_file_that_cannot_be_written_is_reported)
     EXPECT_FALSE(store.store("taken", document(1)));
     QDir(dir).rmdir("app data/presets/taken.vxpr");
     QDir(folder).removeRecursively();
-    write_bytes(folder, "a file where the folder was");
+    write_file(folder, "a file where the folder was");
     EXPECT_FALSE(store.store("look", document(1)));
 }
 
@@ -249,9 +240,9 @@ TEST_F(preset_store_test, what_is_not_a_small_regular_file_reads_as_no_document)
     store.prepare();
     ASSERT_EQ(mkfifo((folder + "/fifo.vxpr").toLocal8Bit().constData(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", (folder + "/zero.vxpr").toStdString());
-    write_bytes(folder + "/huge.vxpr", "[");
+    write_file(folder + "/huge.vxpr", "[");
     std::filesystem::resize_file((folder + "/huge.vxpr").toStdString(), 4ull << 30);
-    write_bytes(folder + "/good.vxpr", golden);
+    write_file(folder + "/good.vxpr", golden);
     for (const char* name : {"fifo", "zero", "huge"})
         EXPECT_EQ(store.read(name).type(), ov::json::kind::null) << name;
     EXPECT_EQ(store.read("good"), document(5));
@@ -266,7 +257,7 @@ TEST_F(preset_store_test, a_preset_is_replaced_whole_or_not_at_all)
     for (int i = 0; i < 400; ++i)
         large.as_array().push_back(document(i).as_array()[1]);
     ASSERT_TRUE(store.store("look", large));
-    const std::string before = read_bytes(folder + "/look.vxpr");
+    const std::string before = read_file(folder + "/look.vxpr");
     ASSERT_GT(before.size(), 100000u);
 
     ov::json::value changed = large;
@@ -275,17 +266,17 @@ TEST_F(preset_store_test, a_preset_is_replaced_whole_or_not_at_all)
         const vexora_test::scoped_file_size_limit full(8 * 1024);
         EXPECT_FALSE(store.store("look", changed));
     }
-    EXPECT_EQ(read_bytes(folder + "/look.vxpr"), before);
+    EXPECT_EQ(read_file(folder + "/look.vxpr"), before);
     EXPECT_EQ(store.read("look"), large);
     EXPECT_EQ(files(), QStringList{"look.vxpr"});
 
     const QString elsewhere = dir + "/kept.vxpr";
-    write_bytes(elsewhere, "someone else's");
+    write_file(elsewhere, "someone else's");
     std::filesystem::create_symlink(elsewhere.toStdString(), (folder + "/linked.vxpr").toStdString());
     ASSERT_TRUE(store.store("linked", document(2)));
     EXPECT_FALSE(QFileInfo(folder + "/linked.vxpr").isSymLink());
     EXPECT_EQ(store.read("linked"), document(2));
-    EXPECT_EQ(read_bytes(elsewhere), "someone else's");
+    EXPECT_EQ(read_file(elsewhere), "someone else's");
 }
 
 // Legacy names whose files would be the same, once the eight characters are gone or because the name is held twice,

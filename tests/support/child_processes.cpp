@@ -1,21 +1,15 @@
 #include "support/child_processes.h"
 
+#include "support/test_files.h"
+
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 
 namespace vexora_test {
 namespace {
-
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The live processes that `keep` accepts, given their ids and parents.
 template <typename Keep>
@@ -28,7 +22,7 @@ std::vector<process_entry> scan(const Keep& keep)
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         // "pid (comm) state ppid ...": the name in brackets may hold blanks and brackets of its own.
-        const std::string stat = read_all("/proc/" + name + "/stat");
+        const std::string stat = read_file("/proc/" + name + "/stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos)
             continue; // gone meanwhile
@@ -41,7 +35,7 @@ std::vector<process_entry> scan(const Keep& keep)
         process.pid = std::stoi(name);
         if (!keep(process))
             continue;
-        std::string command = read_all("/proc/" + name + "/cmdline");
+        std::string command = read_file("/proc/" + name + "/cmdline");
         while (!command.empty() && command.back() == '\0')
             command.pop_back();
         for (char& c : command)
@@ -80,7 +74,7 @@ std::vector<process_entry> process_mark::carriers() const
     std::string wanted = std::string(variable) + "=" + value_;
     wanted.push_back('\0');
     return scan([&wanted](const process_entry& p) {
-        const std::string environment = '\0' + read_all("/proc/" + std::to_string(p.pid) + "/environ");
+        const std::string environment = '\0' + read_file("/proc/" + std::to_string(p.pid) + "/environ");
         return environment.find('\0' + wanted) != std::string::npos;
     });
 }

@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QImage>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace vexora_test {
@@ -85,18 +83,6 @@ std::string jpeg_claiming(int width, int height)
     bytes[frame + 7] = char(width >> 8);
     bytes[frame + 8] = char(width & 0xFF);
     return bytes.toStdString();
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 } // namespace vexora_test

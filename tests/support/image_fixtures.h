@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_files.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,10 +36,5 @@ std::string identify(const std::string& path, const std::string& format);
 /// The bytes of a small baseline JPEG (8 × 8 grey pixels, a few hundred bytes) whose frame header claims
 /// `width` × `height` pixels.
 std::string jpeg_claiming(int width, int height);
-
-/// The whole file.
-std::string read_file(const std::string& path);
-/// Writes the bytes to a file.
-void write_file(const std::string& path, const std::string& bytes);
 
 } // namespace vexora_test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QString>
 
@@ -9,3 +10,11 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+
+namespace vexora_test {
+
+/// read_file and write_file for a path the program's types hold.
+inline std::string read_file(const QString& path) { return read_file(path.toStdString()); }
+inline void write_file(const QString& path, const std::string& bytes) { write_file(path.toStdString(), bytes); }
+
+} // namespace vexora_test

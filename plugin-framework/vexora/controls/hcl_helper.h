@@ -1,8 +1,9 @@
 #pragma once
 
-// The editor's HCL double-cone model: hue in radians (0 … 2π), chroma and luminance in percent, channels as
-// doubles 0 … 255. The integer steps work in thousandths and scale 256 per 100 %, so results keep three
-// decimals and a round trip may lift a channel slightly; the editor's numbers depend on exactly that.
+// The plug-in side's HCL double-cone model: hue in radians (0 … 2π), chroma and luminance in percent, channels
+// as doubles 0 … 255. The integer steps work in thousandths and scale 256 per 100 % (not 255), so results keep
+// three decimals and a round trip may lift a channel slightly; the editor's numbers and the looks made with the
+// effect's skin-tone and global passes (skin_tone.cpp) depend on exactly that.
 namespace ov1 {
 
 class CHCLSliderBase;

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -86,10 +85,7 @@ TEST(build_info, revision_unit_is_rewritten_only_when_the_revision_changes)
     auto generate = [&](const std::string& source) {
         return vexora_test::run_program({"cmake", "-DSOURCE_DIR=" + source, "-DOUTPUT=" + output, "-P", script});
     };
-    auto read = [&] {
-        QFile file(QString::fromStdString(output));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    };
+    auto read = [&] { return vexora_test::read_file(output); };
 
     // Outside a checkout the revision reads as zeros.
     ASSERT_EQ(generate(outside), 0);

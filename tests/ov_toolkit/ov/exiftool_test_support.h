@@ -137,8 +137,7 @@ public:
 private:
     QByteArray read(const char* name) const
     {
-        QFile file(folder + "/" + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return QByteArray::fromStdString(vexora_test::read_file(folder + "/" + name));
     }
 
     QString folder;

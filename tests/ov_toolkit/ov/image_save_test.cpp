@@ -113,12 +113,6 @@ void write_text(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The tag lines of every write command the fake received, one list per command.
 QList<QStringList> written_tag_lines(const fake_exiftool& fake)
 {
@@ -253,7 +247,7 @@ TEST_F(ImageSaveReal, UsersOwnOriginalFileSurvives)
 
         ASSERT_TRUE(image.save(target, "", 95, 1, true, true, skip));
 
-        EXPECT_EQ(read_bytes(target + "_original"), "an earlier backup of the user's");
+        EXPECT_EQ(vexora_test::read_file(target + "_original"), "an earlier backup of the user's");
         EXPECT_EQ(listing(out), (QStringList{"photo.jpg", "photo.jpg_original"}));
         EXPECT_EQ(exiftool_json(target).contains("IFD0:Artist"), !skip);
     }
@@ -390,7 +384,7 @@ TEST(ImageSave, TagSetFollowsTheCopyAndOrientationChoices)
 // The PNG header's bit depth and colour type (0 grey, 2 RGB, 3 palette, 6 RGBA).
 std::pair<int, int> png_depth_and_type(const QString& path)
 {
-    const QByteArray bytes = read_bytes(path);
+    const std::string bytes = vexora_test::read_file(path);
     if (bytes.size() < 26)
         return {0, 0};
     return {uint8_t(bytes[24]), uint8_t(bytes[25])};
@@ -467,7 +461,7 @@ TEST(ImageSave, FailedPixelWriteWritesNoMetadata)
         image.metadata.insert("Artist", "Someone");
         EXPECT_FALSE(image.save(r.target, "", 90, 1, true, true, false));
         if (QFileInfo(r.target).dir().exists()) {
-            EXPECT_EQ(read_bytes(r.target + "_original"), "kept");
+            EXPECT_EQ(vexora_test::read_file(r.target + "_original"), "kept");
         }
     }
     EXPECT_TRUE(written_tag_lines(fake).isEmpty());

@@ -9,19 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using vexora_test::read_file;
+using vexora_test::write_file;
 
 ov::lut_float table17()
 {
@@ -46,7 +40,7 @@ TEST(lut_document, values_document_in_member_order_reads_back_exactly)
         EXPECT_NE(out.text().find("<- 0 values\n"), std::string::npos);
         EXPECT_NE(out.text().find("<- 1 print JSON"), std::string::npos);
     }
-    const std::string text = read_text(dir + "/a.json");
+    const std::string text = read_file(dir + "/a.json");
     const ov::json::value doc = ov::json::parse(text);
     ASSERT_EQ(doc.type(), ov::json::kind::object);
     std::vector<std::string> keys;
@@ -74,14 +68,14 @@ TEST(lut_document, values_document_in_member_order_reads_back_exactly)
 
     // A second document gets a new uuid.
     ov::save_as_ovlut(written, QString::fromStdString(dir + "/b.json"), "", "", "");
-    EXPECT_NE(ov::json::parse(read_text(dir + "/b.json"))["uuid"].as_string(), uuid);
+    EXPECT_NE(ov::json::parse(read_file(dir + "/b.json"))["uuid"].as_string(), uuid);
 }
 
 TEST(lut_document, reader_table_of_variations)
 {
     const std::string dir = vexora_test::make_temp_dir("ovlut");
     // Integers are numbers; the title is kept when the document has none.
-    write_text(dir + "/c.json", R"({"edge_length": 2, "values": [[1, 0.5, 0, 1], [0, 0, 0, 1], [1, 2, 3, 4],
+    write_file(dir + "/c.json", R"({"edge_length": 2, "values": [[1, 0.5, 0, 1], [0, 0, 0, 1], [1, 2, 3, 4],
         [0.25, 0, 0, 1], [0, 0, 0, 0], [1, 1, 1, 1], [-1, 0, 0, 1], [)" + std::string("3") + std::string(38, '0') +
                                      ".0, 0, 0, 1]]}");
     ov::lut_float t;
@@ -138,7 +132,7 @@ TEST(lut_document, reader_table_of_variations)
          "\"values_full\" is not a 4096 x 4096 ARGB32 picture"},
     };
     for (const auto& c : cases) {
-        write_text(dir + "/c.json", c.text);
+        write_file(dir + "/c.json", c.text);
         ov::lut_float kept = table17();
         vexora_test::capture_stream err(std::cerr);
         try {
@@ -156,7 +150,7 @@ TEST(lut_document, reader_table_of_variations)
     // Missing files, documents that are no object and text nested beyond the reader's bound leave the table
     // alone; unwritable paths fail.
     for (const std::string& text : {std::string("[1, 2]"), std::string(""), std::string(100000, '[')}) {
-        write_text(dir + "/d.json", text);
+        write_file(dir + "/d.json", text);
         ov::lut_float kept = table17();
         vexora_test::capture_stream err(std::cerr);
         ov::load_ovlut(kept, QString::fromStdString(dir + "/d.json"));
@@ -167,7 +161,7 @@ TEST(lut_document, reader_table_of_variations)
     // /dev/zero or a sparse file of 2 GiB fill the memory).
     ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.json").c_str()), 0);
-    write_text(dir + "/huge.json", "{");
+    write_file(dir + "/huge.json", "{");
     ASSERT_EQ(truncate((dir + "/huge.json").c_str(), off_t(2) << 30), 0);
     for (const char* name : {"none.json", "fifo.json", "zero.json", "huge.json"}) {
         ov::lut_float kept = table17();
@@ -194,7 +188,7 @@ TEST(lut_document, full_256_table_travels_as_a_png_picture)
         ASSERT_TRUE(ov::save_as_ovlut(full, QString::fromStdString(dir + "/f.json"), "n", "p", "a"));
         EXPECT_NE(out.text().find("<- 0 values_full create PNG"), std::string::npos);
     }
-    const ov::json::value doc = ov::json::parse(read_text(dir + "/f.json"));
+    const ov::json::value doc = ov::json::parse(read_file(dir + "/f.json"));
     EXPECT_FALSE(doc.contains("values"));
     ASSERT_TRUE(doc.contains("values_full"));
     EXPECT_EQ(doc["values_full"].as_string().rfind("iVBORw0KGgo", 0), 0u) << "base64 of a PNG signature";
@@ -209,7 +203,7 @@ TEST(lut_document, full_256_table_travels_as_a_png_picture)
     // since a 256-edge table travels only as the picture.
     full.full.release();
     ASSERT_TRUE(ov::save_as_ovlut(full, QString::fromStdString(dir + "/g.json"), "", "", ""));
-    EXPECT_TRUE(ov::json::parse(read_text(dir + "/g.json")).contains("values"));
+    EXPECT_TRUE(ov::json::parse(read_file(dir + "/g.json")).contains("values"));
     ov::lut_float back;
     vexora_test::capture_stream err(std::cerr);
     EXPECT_THROW(ov::load_ovlut(back, QString::fromStdString(dir + "/g.json")), ov::exception);

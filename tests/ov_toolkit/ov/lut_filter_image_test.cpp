@@ -139,8 +139,7 @@ TEST(lut_filter_image, matches_an_outside_trilinear_reader)
                                         "lut3d=file=" + dir + "/look.cube:interp=trilinear", "-f", "rawvideo",
                                         "-pix_fmt", "rgb24", dir + "/out.rgb"}),
               0);
-    std::ifstream in(dir + "/out.rgb", std::ios::binary);
-    const std::string output(std::istreambuf_iterator<char>(in), {});
+    const std::string output = vexora_test::read_file(dir + "/out.rgb");
     ASSERT_EQ(output.size(), input.size());
 
     int worst = 0, worst_247 = 0, off_by_one = 0;

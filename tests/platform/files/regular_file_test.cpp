@@ -1,30 +1,21 @@
 #include "files/regular_file.h"
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using vexora_test::read_file;
+using vexora_test::write_file;
 using regular_file::links;
 using regular_file::problem;
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 size_t entries_in(const std::string& folder)
 {
@@ -117,7 +108,7 @@ TEST_F(regular_file_test, replace_writes_a_new_file_and_replaces_a_link_without_
 {
     const std::string path = folder + "/a.json";
     ASSERT_TRUE(regular_file::replace(path, "first").ok());
-    EXPECT_EQ(contents(path), "first");
+    EXPECT_EQ(read_file(path), "first");
     const mode_t umask_bits = umask(0);
     umask(umask_bits);
     struct stat info;
@@ -130,8 +121,8 @@ TEST_F(regular_file_test, replace_writes_a_new_file_and_replaces_a_link_without_
     std::filesystem::create_symlink(elsewhere, link);
     ASSERT_TRUE(regular_file::replace(link, "second").ok());
     EXPECT_FALSE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(contents(link), "second");
-    EXPECT_EQ(contents(elsewhere), "someone else's");
+    EXPECT_EQ(read_file(link), "second");
+    EXPECT_EQ(read_file(elsewhere), "someone else's");
     EXPECT_EQ(entries_in(folder), 2u);
 
     const regular_file::status missing = regular_file::replace(folder + "/no/such/folder/c.json", "x");
@@ -153,7 +144,7 @@ TEST_F(regular_file_test, a_write_that_fails_part_way_leaves_the_old_file_whole)
 
     EXPECT_EQ(result.what, problem::io_failed);
     EXPECT_EQ(result.system_error, EFBIG);
-    EXPECT_EQ(contents(path), old_bytes);
+    EXPECT_EQ(read_file(path), old_bytes);
     EXPECT_EQ(entries_in(folder), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include "windows/registry_store.h"
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,13 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 
 namespace {
 
+using vexora_test::read_file;
+using vexora_test::write_file;
 using registry_store::hive;
 using registry_store::key;
 using registry_store::status;
@@ -41,11 +43,6 @@ protected:
         return names;
     }
 };
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST_F(registry_store_test, keys_values_and_types_round_trip_and_match_case_insensitively)
 {
@@ -103,8 +100,7 @@ TEST_F(registry_store_test, values_are_replaced_in_place_and_keep_any_text)
     EXPECT_EQ(k.read_string("kind", text, 100), status::ok);
     EXPECT_EQ(text, awkward);
 
-    std::ifstream file(k.folder() + "/.values");
-    std::string all((std::istreambuf_iterator<char>(file)), {});
+    const std::string all = read_file(k.folder() + "/.values");
     EXPECT_NE(all.find("Name%20With%20Spaces"), std::string::npos) << all;
     EXPECT_NE(all.find(" Kind "), std::string::npos) << all;
 

@@ -3,6 +3,7 @@
 
 #include "plugin-framework/vexora/vexora_fixture.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,13 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
 
+using vexora_test::read_file;
 using ov1::color4f;
 using ov1::lut3d;
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> lines_of(const std::string& text)
 {

@@ -5,6 +5,7 @@
 #include "plugin-framework/framework/framework_fakes.h"
 #include "plugin-framework/vexora/vexora_fixture.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,11 @@
 
 namespace {
 
+using vexora_test::read_file;
 using namespace VSTGUI;
 using ov1::COVPluginToolbar;
 using vexora_test::effect;
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 /// A host speaking German.
 class german_host : public ov1_test::recording_host {

@@ -2,6 +2,7 @@
 
 #include "plugin-framework/vexora/vexora_fixture.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,16 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sys/stat.h>
 
 namespace {
 
+using vexora_test::read_file;
+using vexora_test::write_file;
 using ov1::preset_manager;
 using vexora_test::effect;
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Each test starts from a fresh application-data folder, computed anew.
 class presets : public ::testing::Test {

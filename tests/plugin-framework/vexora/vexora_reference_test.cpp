@@ -6,13 +6,13 @@
 
 #include "plugin-framework/vexora/vexora_fixture.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -260,8 +260,7 @@ TEST(vexora_reference, render_begin_luts_and_pixels_equal_the_independent_refere
     std::ofstream(dir + "/in.bin", std::ios::binary) << in.bytes;
     const std::string script = vexora_test::source_dir() + "/tests/plugin-framework/vexora/vexora_reference.py";
     ASSERT_EQ(vexora_test::run_program({vexora_test::python(), script, dir + "/in.bin", dir + "/out.bin"}), 0);
-    std::ifstream out_file(dir + "/out.bin", std::ios::binary);
-    const std::string out((std::istreambuf_iterator<char>(out_file)), {});
+    const std::string out = vexora_test::read_file(dir + "/out.bin");
     const size_t lut_bytes = sizeof(ov1::lut_lattice), frame_bytes = frame.size() * sizeof(color4f);
     ASSERT_EQ(out.size(), cases.size() * (lut_bytes + frame_bytes));
 

@@ -2,6 +2,7 @@
 
 #include "saved_state.h"
 #include "framework/hash_id.h"
+#include "resource_writer.h"
 
 #include <string_view>
 
@@ -9,54 +10,10 @@ namespace ov1 {
 
 namespace {
 
-// Writes a resource at compile time: little-endian numbers, codes as their number (so reversed), counted texts.
-template <size_t N>
-struct resource_builder {
-    std::array<unsigned char, N> bytes{};
-    size_t at = 0;
-
-    constexpr void u8(uint32_t v) { bytes[at++] = static_cast<unsigned char>(v); }
-    constexpr void u16(uint32_t v) { u8(v & 0xFF), u8(v >> 8 & 0xFF); }
-    constexpr void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
-    constexpr void code(OSType c) { u32(c); }
-    constexpr void code(const char (&c)[5]) { u32(four_cc(c)); }
-    constexpr void text(std::string_view t)
-    {
-        for (char c : t)
-            u8(uint8_t(c));
-    }
-    constexpr void counted(std::string_view t)
-    {
-        u8(uint32_t(t.size()));
-        text(t);
-    }
-    constexpr void zeros_to(size_t end)
-    {
-        while (at < end)
-            u8(0);
-    }
-};
-
-// PiPL properties: vendor, key, id 0, length, then the data, zero-filled to its length.
-struct pipl_writer : resource_builder<pipl_size> {
-    size_t end = 0;
-    constexpr void property(const char (&key)[5], uint32_t length)
-    {
-        zeros_to(end);
-        code("8BIM");
-        code(key);
-        u32(0);
-        u32(length);
-        end = at + length;
-    }
-};
-
 constexpr std::array<unsigned char, pipl_size> build_pipl()
 {
-    pipl_writer b;
-    b.u16(1);
-    b.u32(0);
-    b.u32(12);
+    pipl_writer<pipl_size> b;
+    b.header(12);
     b.property("kind", 4);
     b.code("8BFM");
     b.property("name", 12);
@@ -90,7 +47,7 @@ constexpr std::array<unsigned char, pipl_size> build_pipl()
     for (const bool selection : {false, true, true, false, true, false, true}) {
         b.u8(4), b.u8(4), b.u8(selection ? 0x0F : 0x07), b.u8(0);
     }
-    b.zeros_to(b.end);
+    b.finish();
     if (b.at != pipl_size)
         throw "the property list's size";
     return b.bytes;
@@ -120,7 +77,7 @@ constexpr terminology_parameter globals[9] = {
     {"Skin Tone Hue", four_cc("doub")},
 };
 
-constexpr void terminology_entry(resource_builder<aete_size>& b, std::string_view name, OSType type)
+constexpr void terminology_entry(resource_writer<aete_size>& b, std::string_view name, OSType type)
 {
     const OSType key = scripting_key(hash_id(name));
     b.counted(name);
@@ -132,7 +89,7 @@ constexpr void terminology_entry(resource_builder<aete_size>& b, std::string_vie
 
 constexpr std::array<unsigned char, aete_size> build_aete()
 {
-    resource_builder<aete_size> b;
+    resource_writer<aete_size> b;
     b.u16(1);
     b.u8(1), b.u8(0);
     b.u16(0), b.u16(0);

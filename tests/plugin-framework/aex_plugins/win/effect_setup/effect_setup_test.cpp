@@ -3,6 +3,7 @@
 #include "windows/registry_store.h"
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,14 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using vexora_test::read_file;
+using vexora_test::write_file;
 namespace fs = std::filesystem;
 using registry_store::hive;
 using registry_store::key;
@@ -25,17 +27,6 @@ using vexora_test::scoped_env;
 
 const std::string banner = "Orvane AEX Plugin Installer/Uninstaller\n";
 const std::string plugin = "Vexora.aex";
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string read_fd(int fd)
 {

@@ -1,6 +1,7 @@
 #include "aex_fixture.h"
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
 #include "support/xvfb_display.h"
 #include "vstgui/headless_window_system.h"
 
@@ -12,9 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -411,8 +410,7 @@ TEST(aex_editor_dialog, a_real_window_shows_what_the_headless_display_draws)
         if (!id.empty() &&
             vexora_test::run_program({"import", "-display", server.name(), "-window", id, "-depth", "8",
                                       "rgba:" + shot}) == 0) {
-            std::ifstream in(shot, std::ios::binary);
-            std::string got((std::istreambuf_iterator<char>(in)), {});
+            const std::string got = vexora_test::read_file(shot);
             if (got.size() == reference.size()) {
                 pixels = got;
                 different = pixels_apart(pixels);

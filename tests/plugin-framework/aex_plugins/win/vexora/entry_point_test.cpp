@@ -2,12 +2,12 @@
 #include "aex_fixture.h"
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <dlfcn.h>
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -207,14 +207,10 @@ TEST(aex_entry_point, a_project_survives_unload_and_reload_in_every_host)
 // The editor's pictures and window icon travel inside the module, byte for byte as drawn at build time.
 TEST(aex_entry_point, the_module_carries_the_editors_pictures)
 {
-    auto bytes = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string module = bytes(VEXORA_AEX_MODULE);
+    const std::string module = vexora_test::read_file(VEXORA_AEX_MODULE);
     int pictures = 0;
     for (const auto& entry : fs::directory_iterator(VEXORA_EDITOR_ARTWORK_DIR)) {
-        const std::string picture = bytes(entry.path());
+        const std::string picture = vexora_test::read_file(entry.path());
         ASSERT_GT(picture.size(), 8u) << entry.path();
         EXPECT_NE(module.find(picture), std::string::npos) << entry.path().filename();
         ++pictures;

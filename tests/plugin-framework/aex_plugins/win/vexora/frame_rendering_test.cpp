@@ -5,11 +5,11 @@
 
 #include "plugin-framework/vexora/vexora_fixture.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 #include "vexora/skin_tone.h"
 
 #include <bit>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <thread>
 
@@ -90,8 +90,7 @@ std::vector<ov1::color4f> reference_mapping(ae_host::instance& t, const std::vec
     std::ofstream(dir + "/in.bin", std::ios::binary) << in.bytes;
     const std::string script = vexora_test::source_dir() + "/tests/plugin-framework/vexora/vexora_reference.py";
     EXPECT_EQ(vexora_test::run_program({vexora_test::python(), script, dir + "/in.bin", dir + "/out.bin"}), 0);
-    std::ifstream out_file(dir + "/out.bin", std::ios::binary);
-    const std::string out((std::istreambuf_iterator<char>(out_file)), {});
+    const std::string out = vexora_test::read_file(dir + "/out.bin");
     std::vector<ov1::color4f> mapped(pixels.size());
     const size_t skip = sizeof(ov1::lut_lattice);
     if (out.size() != skip + pixels.size() * sizeof(ov1::color4f)) {
@@ -246,8 +245,7 @@ TEST(aex_frame_rendering, ffmpeg_applies_the_exported_cube_as_the_module_renders
                                         "lut3d=file=" + dir + "/look.cube:interp=trilinear", "-f", "rawvideo",
                                         "-pix_fmt", "rgb24", dir + "/out.rgb"}),
               0);
-    std::ifstream out_file(dir + "/out.rgb", std::ios::binary);
-    const std::string theirs((std::istreambuf_iterator<char>(out_file)), {});
+    const std::string theirs = vexora_test::read_file(dir + "/out.rgb");
     ASSERT_EQ(theirs.size(), rgb.size());
     int far = 0;
     size_t i = 0;

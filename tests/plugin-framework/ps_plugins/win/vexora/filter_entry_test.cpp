@@ -218,7 +218,7 @@ TEST(filter_entry, a_cancelled_editor_leaves_the_document_untouched)
     EXPECT_FALSE(*host.doc == before);
 }
 
-// With the dialog the program needs a display: tests/tools/ps_host runs it on one.
+// With the dialog the program needs a display: tests/tools/hosts/ps_host runs it on one.
 TEST(filter_entry, the_host_program_runs_the_module_through_load_run_playback_and_reload)
 {
     vexora_test::scoped_env none("VEXORA_WINDOW_BACKEND", std::string("none"));

@@ -2,20 +2,13 @@
 
 #include "filter_resources.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace {
-
-std::vector<uint8_t> file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(filter_resources, module_exports_the_bytes_built_from_the_tables)
 {
@@ -30,7 +23,9 @@ TEST(filter_resources, module_exports_the_bytes_built_from_the_tables)
         size_t size = 0;
         const unsigned char* exported = host->module_data(name, size);
         ASSERT_NE(exported, nullptr) << name;
-        EXPECT_EQ(std::vector<uint8_t>(exported, exported + size), file_bytes(out + "/" + name + ".bin")) << name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(exported), size),
+                  vexora_test::read_file(out + "/" + name + ".bin"))
+            << name;
     }
     EXPECT_EQ(ov1::pipl_size, 418u);
     EXPECT_EQ(ov1::aete_size, 1444u);
