@@ -135,16 +135,6 @@ bool fits(const channel& c, const VRect& r, const PixelMemoryDesc* m)
     return true;
 }
 
-uint32_t load(const PixelMemoryDesc* m, int64_t x, int64_t y)
-{
-    const uint8_t* at = static_cast<const uint8_t*>(m->data) + y * (m->rowBits / 8) + x * (m->depth / 8);
-    if (m->depth == 8)
-        return *at;
-    uint16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-}
-
 void store(const PixelMemoryDesc* m, int64_t x, int64_t y, uint32_t value)
 {
     uint8_t* at = static_cast<uint8_t*>(m->data) + y * (m->rowBits / 8) + x * (m->depth / 8);
@@ -189,9 +179,19 @@ SPErr read_level(PIChannelPort port, int32_t level, const VRect* rect, const Pix
     const channel* c = channel_of(port, false);
     if (c == nullptr || level != 0 || rect == nullptr || !inside(*c, *rect) || !fits(*c, *rect, m))
         return suite_not_found;
-    for (int32_t y = rect->top; y < rect->bottom; ++y)
-        for (int32_t x = rect->left; x < rect->right; ++x)
-            store(m, x - rect->left, y - rect->top, c->get(x, y));
+    for (int32_t y = rect->top; y < rect->bottom; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(m->data) + int64_t(y - rect->top) * (m->rowBits / 8);
+        for (int32_t x = rect->left; x < rect->right;) {
+            auto [samples, count] = c->run(x, y);
+            count = std::min(count, rect->right - x);
+            if (m->depth == 8)
+                std::transform(samples, samples + count, row + (x - rect->left),
+                               [](uint16_t v) { return uint8_t(v); });
+            else
+                std::memcpy(row + int64_t(x - rect->left) * 2, samples, size_t(count) * 2);
+            x += count;
+        }
+    }
     return 0;
 }
 
@@ -203,13 +203,22 @@ SPErr write_base(PIChannelPort port, const VRect* rect, const PixelMemoryDesc* m
     channel* c = channel_of(port, true);
     if (c == nullptr || rect == nullptr || !inside(*c, *rect) || !fits(*c, *rect, m))
         return suite_not_found;
-    for (int32_t y = rect->top; y < rect->bottom; ++y)
-        for (int32_t x = rect->left; x < rect->right; ++x) {
-            const uint32_t v = load(m, x - rect->left, y - rect->top);
-            if (c->depth == 16 && v > 32768)
-                host().note("a 16-bit sample above 32768 written");
-            c->set(x, y, v);
+    for (int32_t y = rect->top; y < rect->bottom; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(m->data) + int64_t(y - rect->top) * (m->rowBits / 8);
+        for (int32_t x = rect->left; x < rect->right;) {
+            auto [samples, count] = c->run(x, y);
+            count = std::min(count, rect->right - x);
+            if (m->depth == 8) {
+                std::copy(row + (x - rect->left), row + (x - rect->left) + count, samples);
+            } else {
+                std::memcpy(samples, row + int64_t(x - rect->left) * 2, size_t(count) * 2);
+                for (int32_t i = 0; i < count; ++i)
+                    if (samples[i] > 32768)
+                        host().note("a 16-bit sample above 32768 written");
+            }
+            x += count;
         }
+    }
     ++c->writes;
     return 0;
 }
@@ -662,6 +671,16 @@ uint32_t channel::get(int32_t x, int32_t y) const
 void channel::set(int32_t x, int32_t y, uint32_t value)
 {
     tiles[size_t(y / tile * tiles_across + x / tile)][size_t(y % tile * tile + x % tile)] = uint16_t(value);
+}
+
+std::pair<const uint16_t*, int32_t> channel::run(int32_t x, int32_t y) const
+{
+    return {&tiles[size_t(y / tile * tiles_across + x / tile)][size_t(y % tile * tile + x % tile)], tile - x % tile};
+}
+
+std::pair<uint16_t*, int32_t> channel::run(int32_t x, int32_t y)
+{
+    return {&tiles[size_t(y / tile * tiles_across + x / tile)][size_t(y % tile * tile + x % tile)], tile - x % tile};
 }
 
 bool channel::operator==(const channel& other) const

@@ -27,6 +27,10 @@ public:
     channel(int32_t width, int32_t height, int32_t depth, int16_t type, std::string name);
     uint32_t get(int32_t x, int32_t y) const;
     void set(int32_t x, int32_t y, uint32_t value);
+    /// The samples from (x, y) to the end of that row of its tile, and their count: whole rows are copied run
+    /// by run, as a host copies its tiles, not looked up sample by sample.
+    std::pair<const uint16_t*, int32_t> run(int32_t x, int32_t y) const;
+    std::pair<uint16_t*, int32_t> run(int32_t x, int32_t y);
     bool operator==(const channel& other) const;
 
     int32_t width, height, depth;
