@@ -158,10 +158,6 @@ int32_t truncate(float v)
     return int32_t(v);
 }
 
-// Rows between two rounds of progress reports in a full render: a multiple of 8, and enough work to be worth a
-// thread per core.
-constexpr int64_t progress_batch_rows = 256;
-
 /// A channel's samples, w × h at `depth`, and the image lane they belong to.
 struct lane_samples {
     fresh_block samples;
@@ -408,21 +404,17 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         const int32_t total = int32_t(h / 8);
         int32_t done = 0;
         const auto progress = globals.record != nullptr ? globals.record->progressProc : nullptr;
-        // The rows of a batch run on every core; the host hears of them afterwards from this thread, in row order,
-        // as one pass over the rows would tell it.
-        const int64_t batch = preview ? h : progress_batch_rows;
-        for (int64_t first = 0; first < h; first += batch) {
-            const int64_t last = std::min(h, first + batch);
-            for_rows_in_parallel(first, last, render_rows);
-            if (preview)
-                continue;
-            for (int64_t y = first; y < last; ++y)
-                if (y % 8 == 0) {
+        // The rows run on every core; the host hears of the rows done from this thread, in row order, as one pass
+        // over the rows would tell it.
+        int64_t told = 0;
+        for_rows_in_parallel(0, h, render_rows, [&](int64_t up_to) {
+            for (; told < up_to && !preview; ++told)
+                if (told % 8 == 0) {
                     if (progress != nullptr)
                         progress(done, total);
                     ++done;
                 }
-        }
+        });
     }
     const auto view = owner->get_view();
     if (view && view->is_open())
