@@ -168,15 +168,15 @@ struct lane_samples {
 // A picture's channels are converted to or from its float image in one pass over the image, a row at a time for
 // every channel: the image is eight to sixteen times the size of a channel, and its rows come from memory once
 // instead of once per channel (memory, not arithmetic, is what bounds these loops on many cores).
+// Every lane of every pixel is written, 0 where no channel fills it, so the image needs no clearing before.
 void samples_into_image(const std::vector<lane_samples>& channels, image& picture)
 {
-    if (channels.empty())
-        return;
     std::vector<const lane_samples*> each;
     for (const lane_samples& c : channels)
         each.push_back(&c);
     for_rows_in_parallel(0, picture.height, [each, w = picture.width, picture = &picture](int64_t first, int64_t last) {
-        for (int64_t y = first; y < last; ++y)
+        for (int64_t y = first; y < last; ++y) {
+            std::memset(picture->row(y), 0, size_t(picture->row_bytes));
             for (const lane_samples* c : each) {
                 const uint8_t* samples = c->samples.get();
                 const int32_t depth = c->depth;
@@ -184,6 +184,7 @@ void samples_into_image(const std::vector<lane_samples>& channels, image& pictur
                 for (int64_t x = 0; x < w; ++x)
                     lane(*picture, x, y, which) = sample_to_float(sample_at(samples, size_t(y * w + x), depth), depth);
             }
+        }
     });
 }
 
@@ -209,11 +210,19 @@ void image_into_samples(std::vector<lane_samples>& channels, const image& source
     });
 }
 
+void clear_image(const image& picture)
+{
+    for_rows_in_parallel(0, picture.height, [picture = &picture](int64_t first, int64_t last) {
+        std::memset(picture->row(first), 0, size_t((last - first) * picture->row_bytes));
+    });
+}
+
 // A new zero-filled float image of w × h that replaces `old`, made on the old one's storage when nothing else
 // holds that and it has this size. A Start after a Start then writes memory the process already has: memory fresh
 // from the system costs a fault and the system's zeroing on first touch, which many cores hardly speed up, and the
-// three images of a 24-megapixel document are 1.1 GiB.
-std::shared_ptr<image> renewed(std::shared_ptr<image>& old, int64_t w, int64_t h)
+// three images of a 24-megapixel document are 1.1 GiB. Without `clear` old storage is handed over as it is, for a
+// caller that writes every byte before anything reads the image.
+std::shared_ptr<image> renewed(std::shared_ptr<image>& old, int64_t w, int64_t h, bool clear)
 {
     if (!old || old.use_count() != 1 || !old->owns_data || old->data == nullptr || old->bottom_up != 0 ||
         old->format != image_format_argb_float || old->width != w || old->height != h ||
@@ -223,9 +232,8 @@ std::shared_ptr<image> renewed(std::shared_ptr<image>& old, int64_t w, int64_t h
     }
     auto again = std::make_shared<image>(std::move(*old));
     old.reset();
-    for_rows_in_parallel(0, h, [picture = again.get()](int64_t first, int64_t last) {
-        std::memset(picture->row(first), 0, size_t((last - first) * picture->row_bytes));
-    });
+    if (clear)
+        clear_image(*again);
     return again;
 }
 
@@ -293,17 +301,21 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
     if (selection != nullptr && !supported_depth(selection->depth))
         return false;
 
+    // The selection at its own depth: a 16-bit one weighs sample / 32768.
+    const fresh_block weights = selection != nullptr ? make_fresh_block(size_t(w * h * 2)) : nullptr;
     // Each old image goes before its successor is made: a full-size read would otherwise hold two sets at once.
-    source_image = renewed(source_image, w, h);
-    result_image = renewed(result_image, w, h);
-    mask_image = renewed(mask_image, w, h);
+    // The source and the mask are written whole below (the source whichever way the read ends).
+    whole_mask = false;
+    source_image = renewed(source_image, w, h, false);
+    result_image = renewed(result_image, w, h, true);
+    mask_image = renewed(mask_image, w, h, false);
 
     // The loops below capture by value what they read per pixel (see for_rows_in_parallel).
     if (selection != nullptr) {
-        // The selection at its own depth: a 16-bit one weighs sample / 32768.
-        const fresh_block weights = make_fresh_block(size_t(w * h * 2));
         const int32_t weight_depth = selection->depth;
         if (read_scaled(ports, selection->port, first.bounds, w, h, weight_depth, false, weights.get()) != 0) {
+            clear_image(*source_image);
+            clear_image(*mask_image);
             fail(globals, ps_error_host_insufficient);
             return false;
         }
@@ -325,6 +337,7 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
                 std::fill(row, row + w * 4, 1.0f);
             }
         });
+        whole_mask = true;
     }
 
     // Whichever way the read ends, the channels read so far are in their lanes.
@@ -379,8 +392,10 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         const int64_t w = source_image->width, h = source_image->height;
         // Each part renders with its own copies of the component, the width and the images: a virtual call per
         // pixel makes the loop read them again every time.
-        const auto render_rows = [w, component = owner.get(), source = source_image.get(),
-                                  mask = mask_image.get(), result = result_image.get()](int64_t first, int64_t last) {
+        // A mask of ones (no selection) is not read: the blend takes the same 1 from a constant, and the render,
+        // bound by memory on many cores, moves a third less.
+        const auto render_rows = [w, component = owner.get(), source = source_image.get(), mask = mask_image.get(),
+                                  result = result_image.get(), whole = whole_mask](int64_t first, int64_t last) {
             for (int64_t y = first; y < last; ++y) {
                 const auto* in_row = reinterpret_cast<const color4f*>(source->row(y));
                 const auto* mask_row = reinterpret_cast<const color4f*>(mask->row(y));
@@ -395,7 +410,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
                     std::memcpy(&in, &pixel, sizeof in);
                     std::memcpy(&out, &pixel, sizeof out);
                     component->process_pixel(int(x), int(y), in, out);
-                    const color4f& m = mask_row[x];
+                    const color4f m = whole ? color4f{1.0f, 1.0f, 1.0f, 1.0f} : mask_row[x];
                     out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r,
                                   in.g + (out.g - in.g) * m.g, in.b + (out.b - in.b) * m.b};
                 }

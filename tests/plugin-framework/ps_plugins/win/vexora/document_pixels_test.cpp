@@ -99,6 +99,17 @@ TEST(document_pixels, every_read_makes_zeroed_images_and_leaves_a_held_one_alone
     EXPECT_TRUE(zero_except_colour(*object.source(), false));
     EXPECT_EQ(std::vector<uint8_t>(object.source()->data, object.source()->data + 37 * 5 * 16), first_source);
     EXPECT_EQ(direct_call::lane(*object.mask(), 36, 4, 3), 1.0f);
+
+    // A selection that cannot be read leaves the new images as made: all zero.
+    host.doc = pattern(37, 5, 8, false, 8);
+    call.globals.record = &host.filter_record();
+    call.globals.document = call.globals.record->documentInfo;
+    read_and_render();
+    ASSERT_FALSE(zero_except_colour(*object.mask(), true));
+    host.faults["ReadScaledPixels"] = {};
+    EXPECT_FALSE(object.read_pixels(call.globals, false));
+    for (const auto& picture : {object.source(), object.result(), object.mask()})
+        EXPECT_TRUE(zero_except_colour(*picture, true));
 }
 
 TEST(document_pixels, eight_bits_come_back_exactly_sixteen_bits_as_pinned)
