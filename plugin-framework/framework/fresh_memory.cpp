@@ -16,13 +16,20 @@ void advise_huge_pages(void* data, size_t bytes)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void fresh_block_release::operator()(uint8_t* data) const
+{
+    if (data != nullptr)
+        munmap(data, bytes);
+}
+
 fresh_block make_fresh_block(size_t bytes)
 {
-    fresh_block block(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
-    if (!block)
+    const size_t length = bytes == 0 ? 1 : bytes;
+    void* data = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
         throw std::bad_alloc();
-    advise_huge_pages(block.get(), bytes);
-    return block;
+    advise_huge_pages(data, length);
+    return fresh_block(static_cast<uint8_t*>(data), fresh_block_release{length});
 }
 
 } // namespace ov1

@@ -5,7 +5,6 @@
 // 2 MiB ones, and its release is cheaper too.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace ov1 {
@@ -14,15 +13,18 @@ namespace ov1 {
 /// first written. Only advice: refused or ignored where the system does not offer it.
 void advise_huge_pages(void* data, size_t bytes);
 
-struct free_deleter {
-    void operator()(void* p) const { std::free(p); }
+/// Gives a block of make_fresh_block back to the system.
+struct fresh_block_release {
+    size_t bytes = 0;
+    void operator()(uint8_t* data) const;
 };
 
-/// A zero-filled block from calloc.
-using fresh_block = std::unique_ptr<uint8_t[], free_deleter>;
+/// A zero-filled block straight from the system.
+using fresh_block = std::unique_ptr<uint8_t[], fresh_block_release>;
 
-/// `bytes` zero-filled bytes (calloc: a large block comes from the system untouched), advised as above. Throws
-/// std::bad_alloc when memory runs out.
+/// `bytes` zero-filled bytes that nothing has touched yet, advised as above: their pages are first touched by
+/// whichever thread first writes them (a heap block of this size would be cleared here, on the calling thread).
+/// Throws std::bad_alloc when memory runs out.
 fresh_block make_fresh_block(size_t bytes);
 
 } // namespace ov1

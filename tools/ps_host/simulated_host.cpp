@@ -212,7 +212,11 @@ SPErr write_base(PIChannelPort port, const VRect* rect, const PixelMemoryDesc* m
                 std::copy(row + (x - rect->left), row + (x - rect->left) + count, samples);
             } else {
                 std::memcpy(samples, row + int64_t(x - rect->left) * 2, size_t(count) * 2);
+                // Checked as a whole run first: a call in the loop would keep it from running on vectors.
+                uint16_t highest = 0;
                 for (int32_t i = 0; i < count; ++i)
+                    highest = std::max(highest, samples[i]);
+                for (int32_t i = 0; i < count && highest > 32768; ++i)
                     if (samples[i] > 32768)
                         host().note("a 16-bit sample above 32768 written");
             }
