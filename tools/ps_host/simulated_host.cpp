@@ -6,6 +6,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -171,8 +172,18 @@ bool inside(const channel& c, const VRect& r)
     return !empty_rect(r) && r.left >= 0 && r.top >= 0 && r.right <= c.width && r.bottom <= c.height;
 }
 
+// Adds the time of one channel-port copy to the host's total.
+struct copy_timer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~copy_timer()
+    {
+        host().pixel_copy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
 SPErr read_level(PIChannelPort port, int32_t level, const VRect* rect, const PixelMemoryDesc* m)
 {
+    const copy_timer timed;
     SPErr code = 0;
     if (failing("ReadPixelsFromLevel", code))
         return code;
@@ -197,6 +208,7 @@ SPErr read_level(PIChannelPort port, int32_t level, const VRect* rect, const Pix
 
 SPErr write_base(PIChannelPort port, const VRect* rect, const PixelMemoryDesc* m)
 {
+    const copy_timer timed;
     SPErr code = 0;
     if (failing("WritePixelsToBaseLevel", code))
         return code;
@@ -230,6 +242,7 @@ SPErr write_base(PIChannelPort port, const VRect* rect, const PixelMemoryDesc* m
 // Nearest sample: destination pixel (x, y) takes the source pixel its position falls in.
 SPErr read_scaled(PIChannelPort port, const VRect* rect, const PSScaling* scaling, const PixelMemoryDesc* m)
 {
+    const copy_timer timed;
     SPErr code = 0;
     if (failing("ReadScaledPixels", code))
         return code;

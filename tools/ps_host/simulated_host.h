@@ -164,6 +164,9 @@ public:
     // ---- what the module did ----
     std::vector<std::pair<int32_t, int32_t>> progress;
     std::vector<int16_t> conversion_spaces; ///< the colour space of each monitor conversion
+    /// Seconds spent in the channel ports' reads and writes: the host's own copying, which a benchmark tells
+    /// apart from the module's work.
+    double pixel_copy_seconds = 0;
     intptr_t data_slot() const { return slot; }
     /// The show-dialog byte of the parameters handle; none without a handle.
     std::optional<uint8_t> parameters_byte() const;
