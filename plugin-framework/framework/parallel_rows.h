@@ -26,7 +26,7 @@ inline int64_t usable_cores()
 /// Runs `rows(begin, end)` over [first, last) on one thread per core, this one included, and returns when every
 /// row is done. The rows go out in runs of consecutive rows, each to whichever thread is free next. After each run
 /// of its own this thread calls `finished(up_to)`, with every row below `up_to` done (up_to grows, never beyond
-/// `last`), and once more with `last` at the end. A thread that cannot start leaves its rows to the others; an
+/// `last`), and once more with `last` when every row is done. A thread that cannot start leaves its rows to the others; an
 /// exception ends its thread's part and comes back here afterwards (the other threads do every other run).
 /// Each thread calls its own copy of `rows`, so what the loop reads per pixel belongs in a capture by value, not
 /// in a reference into the caller's frame.
