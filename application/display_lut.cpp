@@ -1,6 +1,6 @@
 #include "display_lut.h"
 
-#include "ov/huge_pages.h"
+#include "memory/huge_pages.h"
 #include "ov/image_simple.h"
 #include "ov/image_threaded_process.h"
 #include "ov/timer.h"
@@ -74,7 +74,7 @@ display_lut_table make_display_lut()
 {
     // A 64 MiB table first written in 4 KiB pages costs tens of milliseconds.
     return display_lut_table(
-        static_cast<uint32_t*>(ov::allocate_huge_pages(size_t(display_lut_entries) * sizeof(uint32_t))));
+        static_cast<uint32_t*>(huge_pages::allocate(size_t(display_lut_entries) * sizeof(uint32_t))));
 }
 
 void update_display_lut(display_lut_table& table, cmsHTRANSFORM transform, const char* label)

@@ -1,6 +1,6 @@
 #include "ov/image_freeimage.h"
 
-#include "ov/huge_pages.h"
+#include "memory/huge_pages.h"
 
 #include <QByteArray>
 
@@ -37,7 +37,7 @@ FIBITMAP* allocate_unset_bitmap(FREE_IMAGE_TYPE type, int width, int height, int
     // Below a huge page the block would mostly be waste.
     if (bytes < (uint64_t(2) << 20) || pitch > uint64_t(INT32_MAX))
         return FreeImage_AllocateT(type, width, height, bpp, red_mask, green_mask, blue_mask);
-    auto* pixels = static_cast<BYTE*>(allocate_huge_pages(size_t(bytes)));
+    auto* pixels = static_cast<BYTE*>(huge_pages::allocate(size_t(bytes)));
     if (pixels == nullptr)
         return nullptr;
     FIBITMAP* bitmap = FreeImage_ConvertFromRawBitsEx(FALSE, pixels, type, width, height, int(pitch), unsigned(bpp),

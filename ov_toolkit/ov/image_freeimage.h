@@ -178,7 +178,7 @@ private:
 
 
 /// A bitmap whose pixels are not set, for a picture written whole right after it is made: a large one on huge
-/// pages (allocate_huge_pages) rather than in FreeImage's memory, which FreeImage clears first. FreeImage's own
+/// pages (huge_pages::allocate) rather than in FreeImage's memory, which FreeImage clears first. FreeImage's own
 /// pitch and header either way. Null when the memory cannot be had. Release with unload_bitmap. Any thread.
 FIBITMAP* allocate_unset_bitmap(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red_mask = 0,
                                 unsigned green_mask = 0, unsigned blue_mask = 0);

@@ -1,6 +1,6 @@
 #include "framework/image.h"
 
-#include "framework/fresh_memory.h"
+#include "memory/huge_pages.h"
 
 #include <cstdlib>
 #include <new>
@@ -24,7 +24,7 @@ image::image(int64_t width, int64_t height, uint32_t format) : width(width), hei
         data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
         if (data == nullptr)
             throw std::bad_alloc();
-        advise_huge_pages(data, static_cast<size_t>(total));
+        huge_pages::advise(data, static_cast<size_t>(total));
     }
     row_bytes = row;
     owns_data = true;
