@@ -1,10 +1,9 @@
 #include "display_lut.h"
 
+#include "memory/huge_pages.h"
 #include "ov/image_simple.h"
 #include "ov/image_threaded_process.h"
 #include "ov/timer.h"
-
-#include <sys/mman.h>
 
 #include <iostream>
 
@@ -73,13 +72,9 @@ void update_icc_lut(uint32_t* table, cmsHTRANSFORM transform, const char* label)
 
 display_lut_table make_display_lut()
 {
-    constexpr size_t bytes = size_t(display_lut_entries) * sizeof(uint32_t);
-    constexpr size_t huge_page = size_t(2) << 20;
-    display_lut_table table(static_cast<uint32_t*>(std::aligned_alloc(huge_page, bytes)));
-    // Before anything touches it: a 64 MiB table first written in 4 KiB pages costs tens of milliseconds.
-    if (table)
-        madvise(table.get(), bytes, MADV_HUGEPAGE);
-    return table;
+    // A 64 MiB table first written in 4 KiB pages costs tens of milliseconds.
+    return display_lut_table(
+        static_cast<uint32_t*>(huge_pages::allocate(size_t(display_lut_entries) * sizeof(uint32_t))));
 }
 
 void update_display_lut(display_lut_table& table, cmsHTRANSFORM transform, const char* label)

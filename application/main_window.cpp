@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "ov/button_dark.h"
+#include "ov/fader.h"
 #include "ov/message_box.h"
 #include "ov/widget_image_area.h"
 
@@ -32,10 +33,10 @@ QRect MainWindow::initial_geometry(QSize screen)
     return r;
 }
 
-void MainWindow::open_command_line_image(const QStringList& arguments)
+bool MainWindow::open_command_line_image(const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        return;
+        return false;
     const QString& file = arguments.first();
     std::cout << "args[0]" << ": " << file.toUtf8().constData() << " " << std::endl;
     // The image area passes over a name that is not there without a word (a remembered image may have gone);
@@ -46,9 +47,9 @@ void MainWindow::open_command_line_image(const QStringList& arguments)
             QCoreApplication::translate("ov::widget_image_area", "This file could not be read as an image:\n%1")
                 .arg(file),
             QMessageBox::Ok, QMessageBox::Ok);
-        return;
+        return false;
     }
-    image_area->load_file(file);
+    return image_area->load_file(file);
 }
 
 MainWindow::MainWindow(QWidget* parent)
@@ -88,6 +89,11 @@ MainWindow::MainWindow(QWidget* parent)
             lut->set_identity(); // ov::exception has written its message to std::cerr
         }
     }
+    // The strips of the layout's faders, side by side before its first fader of each kind.
+    ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
+                               QStringLiteral(":/gui/fader/fader_small_disabled.png"),
+                               QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
+                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png")});
     // The central grid: the top bar over the image view and the right-hand column.
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -133,12 +139,14 @@ MainWindow::MainWindow(QWidget* parent)
     screen_profile = profile_helper.get_profile(this);
     connect(&profile_helper, &ov::monitor_profile_helper::profile_changed, this,
             &MainWindow::on_screen_profile_changed);
-    // The settings; they may reopen the last image.
-    load_settings();
+    // The settings; they may reopen the last image. A command-line image replaces a reopened one: while it may
+    // still show, the reopen waits, and its decode is spared once it does.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString reopen = load_settings(!arguments.isEmpty() && QFileInfo::exists(arguments.first()));
     // The main view's paint and drop hooks and the hatching toggle.
     setup_view_hooks_and_hatching();
-    // A command-line image replaces a reopened one.
-    open_command_line_image(QCoreApplication::arguments().mid(1));
+    if (!open_command_line_image(arguments) && !reopen.isEmpty())
+        image_area->load_file(reopen);
     // Drops on the window, and the keyboard shortcuts.
     setAcceptDrops(true);
     setup_shortcuts();

@@ -73,7 +73,8 @@ public:
     static QRect initial_geometry(QSize screen);
     /// Opens the first of the program's arguments (without the program's name) as the image and notes it in
     /// the log; further ones are ignored. A file that is not there is reported as one that does not load.
-    void open_command_line_image(const QStringList& arguments);
+    /// False when there is no argument or its file is missing or does not load.
+    bool open_command_line_image(const QStringList& arguments);
 
     // --- The look and its rendering (main_window_render.cpp) ---
 
@@ -205,8 +206,9 @@ public:
 
     /// "d50_fallback_profile" into the image toolkit's colour-space choice, before the first image loads.
     void read_fallback_profile_setting();
-    /// Reads the save and export folders and, with "settings_reopen" on, reopens the last image.
-    void load_settings();
+    /// Reads the save and export folders and, with "settings_reopen" on, reopens the last image; when that is
+    /// to be `replaced` by another, returns its name unopened instead (empty when there is none to reopen).
+    QString load_settings(bool replaced = false);
     /// 100 ms after a reopen: ends the guard of the last-image keys, fits, and re-renders once more.
     void finish_reopen();
     /// The keys written when the window goes (destructor).

@@ -18,18 +18,21 @@ void MainWindow::read_fallback_profile_setting()
     read_fallback_profile(settings);
 }
 
-void MainWindow::load_settings()
+QString MainWindow::load_settings(bool replaced)
 {
     const QString pictures = pictures_folder_slash();
     dir_save = settings.value("dir_save", pictures).toString();
     last_lut_export_path = settings.value("last_lut_export_path", pictures).toString();
     if (!settings.value("settings_reopen", true).toBool())
-        return;
+        return {};
     // The reopened image is not one the user chose now: the last-image keys stay as they are until the reopen
     // has settled.
     ov::named_flags::set(reopen_guard_flag);
-    image_area->load_file(settings.value("settings_file_last_image", "").toString());
+    const QString last = settings.value("settings_file_last_image", "").toString();
+    if (!replaced)
+        image_area->load_file(last);
     QTimer::singleShot(100, Qt::PreciseTimer, this, [this] { finish_reopen(); });
+    return replaced ? last : QString();
 }
 
 void MainWindow::finish_reopen()

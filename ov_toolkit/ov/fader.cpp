@@ -1,6 +1,8 @@
 #include "ov/fader.h"
 
 #include "ov/cell_layout.h"
+#include "ov/image_simple.h"
+#include "ov/image_threaded_process.h"
 
 #include <QHash>
 #include <QLabel>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ov {
 
@@ -27,11 +30,17 @@ float range_fraction(int position, int minimum, int maximum)
     return float(position - minimum) / float(maximum - minimum);
 }
 
-// The strip picture of a path, decoded once and shared by every fader that draws it (QImage copies share their
-// pixels): a window holds dozens of faders of a few pictures, each a 250 × 4840 PNG. GUI thread.
-QImage strip_picture(const QString& path)
+// The strip pictures decoded so far, shared by every fader that draws one (QImage copies share their pixels): a
+// window holds dozens of faders of a few pictures, each a 250 × 4840 PNG. GUI thread.
+QHash<QString, QImage>& decoded_strips()
 {
     static QHash<QString, QImage> decoded;
+    return decoded;
+}
+
+QImage strip_picture(const QString& path)
+{
+    QHash<QString, QImage>& decoded = decoded_strips();
     const auto found = decoded.constFind(path);
     if (found != decoded.constEnd())
         return found.value();
@@ -39,6 +48,28 @@ QImage strip_picture(const QString& path)
 }
 
 } // namespace
+
+void decode_strip_pictures(const QStringList& paths)
+{
+    QHash<QString, QImage>& decoded = decoded_strips();
+    QStringList missing;
+    for (const QString& path : paths)
+        if (!decoded.contains(path) && !missing.contains(path))
+            missing.append(path);
+    std::vector<QImage> pictures(size_t(missing.size()));
+    // Fewer rows than bands would all fall to the last band: picture k stands for the rows from k * spread on,
+    // and the one band holding row k * spread decodes it, so the pictures go to different bands.
+    const int spread = stripe_count();
+    image_unified<image_simple<1>> no_image;
+    image_threaded_process<image_simple<1>>(
+        no_image, QRect(0, 0, 1, int(missing.size()) * spread), [&missing, &pictures, spread](auto&, const QRect& band) {
+            for (int k = 0; k < missing.size(); ++k)
+                if (band.top() <= k * spread && k * spread <= band.bottom())
+                    pictures[size_t(k)] = QImage(missing[k]);
+        });
+    for (int k = 0; k < missing.size(); ++k)
+        decoded.insert(missing[k], pictures[size_t(k)]);
+}
 
 fader::fader(double min, double max, double value, bool logarithmic_, const QString& image_path)
     : QSlider(nullptr), image(strip_picture(image_path)), default_value(value), last_value(int(value)),

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSlider>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +60,12 @@ protected:
     /// Reports after 1 ms with the value the fader has then; dropped when the fader goes first.
     void report_later();
 };
+
+/// Decodes the strip pictures at `paths` side by side on the striping helper's workers and keeps them for the
+/// faders that draw them, which would otherwise decode them one after another as the first of each is made: a
+/// window about to make faders of several kinds calls it first. Pictures kept already are not decoded again.
+/// GUI thread.
+void decode_strip_pictures(const QStringList& paths);
 
 /// 81 × 12, strips ":/gui/fader/fader_small.png" and, while disabled, "fader_small_disabled.png".
 class fader_small : public fader {

@@ -1,13 +1,70 @@
 #include "ov/image_freeimage.h"
 
+#include "memory/huge_pages.h"
+
 #include <QByteArray>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <unordered_set>
 
 namespace ov {
+
+namespace {
+
+// The pixel blocks allocate_unset_bitmap lent to FreeImage, which frees only the bitmap's header.
+std::mutex lent_pixels_mutex;
+std::unordered_set<const void*>& lent_pixels()
+{
+    static std::unordered_set<const void*> blocks;
+    return blocks;
+}
+
+} // namespace
+
+FIBITMAP* allocate_unset_bitmap(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red_mask,
+                                unsigned green_mask, unsigned blue_mask)
+{
+    if (width <= 0 || height <= 0 || bpp <= 0)
+        return nullptr;
+    // FreeImage's own pitch: whole bytes per row, rounded up to four.
+    const uint64_t pitch = ((uint64_t(width) * unsigned(bpp) + 7) / 8 + 3) & ~uint64_t(3);
+    const uint64_t bytes = pitch * uint64_t(height);
+    // Below a huge page the block would mostly be waste.
+    if (bytes < (uint64_t(2) << 20) || pitch > uint64_t(INT32_MAX))
+        return FreeImage_AllocateT(type, width, height, bpp, red_mask, green_mask, blue_mask);
+    auto* pixels = static_cast<BYTE*>(huge_pages::allocate(size_t(bytes)));
+    if (pixels == nullptr)
+        return nullptr;
+    FIBITMAP* bitmap = FreeImage_ConvertFromRawBitsEx(FALSE, pixels, type, width, height, int(pitch), unsigned(bpp),
+                                                      red_mask, green_mask, blue_mask, FALSE);
+    if (bitmap == nullptr) {
+        std::free(pixels);
+        return nullptr;
+    }
+    std::lock_guard lock(lent_pixels_mutex);
+    lent_pixels().insert(pixels);
+    return bitmap;
+}
+
+void unload_bitmap(FIBITMAP* bitmap)
+{
+    if (bitmap == nullptr)
+        return;
+    const void* pixels = FreeImage_GetBits(bitmap);
+    FreeImage_Unload(bitmap);
+    bool lent = false;
+    {
+        std::lock_guard lock(lent_pixels_mutex);
+        lent = lent_pixels().erase(pixels) != 0;
+    }
+    if (lent)
+        std::free(const_cast<void*>(pixels));
+}
 
 // The embedded record's bytes, copied: FreeImage frees the record when another profile is embedded.
 QByteArray image_freeimage::record_bytes(const FIICCPROFILE* record)
@@ -103,8 +160,7 @@ image_freeimage& image_freeimage::operator=(const image_freeimage& other)
 {
     if (this == &other)
         return *this;
-    if (bitmap != nullptr)
-        FreeImage_Unload(bitmap);
+    unload_bitmap(bitmap);
     bitmap = other.bitmap != nullptr ? FreeImage_Clone(other.bitmap) : nullptr;
     // A copy of a picture without a profile must not keep transforms made for the profile it replaced.
     delete_transforms();
@@ -141,8 +197,7 @@ image_freeimage::~image_freeimage()
 
 void image_freeimage::clear()
 {
-    if (bitmap != nullptr)
-        FreeImage_Unload(bitmap);
+    unload_bitmap(bitmap);
     bitmap = nullptr;
     if (icc_profile != nullptr)
         cmsCloseProfile(icc_profile);
@@ -257,7 +312,7 @@ void image_freeimage::convert_to_8_bits()
                 out[x] = uint8_t((unsigned(in[0]) + in[1] + in[2]) / 768);
         }
     }
-    FreeImage_Unload(bitmap);
+    unload_bitmap(bitmap);
     bitmap = grey;
 }
 
@@ -295,7 +350,7 @@ void image_freeimage::take_converted(FIBITMAP* converted, bool keep_profile)
         return;
     if (keep_profile)
         carry_profile(bitmap, converted);
-    FreeImage_Unload(bitmap);
+    unload_bitmap(bitmap);
     bitmap = converted;
 }
 

@@ -177,6 +177,14 @@ private:
 };
 
 
+/// A bitmap whose pixels are not set, for a picture written whole right after it is made: a large one on huge
+/// pages (huge_pages::allocate) rather than in FreeImage's memory, which FreeImage clears first. FreeImage's own
+/// pitch and header either way. Null when the memory cannot be had. Release with unload_bitmap. Any thread.
+FIBITMAP* allocate_unset_bitmap(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red_mask = 0,
+                                unsigned green_mask = 0, unsigned blue_mask = 0);
+/// FreeImage_Unload, with the pixels where allocate_unset_bitmap gave them. Null is allowed. Any thread.
+void unload_bitmap(FIBITMAP* bitmap);
+
 /// The profile ":/data/icc/AdobeRGB1998.icc", owned by the caller; null (and a line on std::cout) when the
 /// resource cannot be read.
 cmsHPROFILE load_adobe_rgb_profile();

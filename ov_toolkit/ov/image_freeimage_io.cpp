@@ -162,9 +162,10 @@ FIBITMAP* upright_widened(FIBITMAP* source, int code)
     const int width = int(FreeImage_GetWidth(source));
     const int height = int(FreeImage_GetHeight(source));
     const int target_width = code >= 5 ? height : width, target_height = code >= 5 ? width : height;
-    FIBITMAP* target = bgr ? FreeImage_Allocate(target_width, target_height, 32, FI_RGBA_RED_MASK,
-                                                FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK)
-                           : FreeImage_AllocateT(FIT_RGBA16, target_width, target_height, 64);
+    // Every pixel is written below: no clearing first.
+    FIBITMAP* target = bgr ? allocate_unset_bitmap(FIT_BITMAP, target_width, target_height, 32, FI_RGBA_RED_MASK,
+                                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK)
+                           : allocate_unset_bitmap(FIT_RGBA16, target_width, target_height, 64);
     if (target == nullptr)
         return nullptr;
     // In bands of rows on the pool: a 24-megapixel picture is about 100 MB to write. The image only lends the

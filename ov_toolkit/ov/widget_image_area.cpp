@@ -139,12 +139,14 @@ void widget_image_area::report_unreadable(const QStringList& paths)
                          QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void widget_image_area::load_file(const QString& path)
+bool widget_image_area::load_file(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
-    if (!try_load_file(path))
-        report_unreadable({path});
+        return false;
+    if (try_load_file(path))
+        return true;
+    report_unreadable({path});
+    return false;
 }
 
 void widget_image_area::set_image(const image_unified<image_freeimage>& image)

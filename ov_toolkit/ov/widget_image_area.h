@@ -28,7 +28,8 @@ public:
 
     /// Loads the file, makes it the current entry of its folder and shows it fitted into the view. An empty
     /// or missing path does nothing; a file that does not load leaves everything as it was and shows a box.
-    void load_file(const QString& path);
+    /// False when the path is empty or missing or the file does not load.
+    bool load_file(const QString& path);
     /// Shows an image that did not come from a file (a copy, with its tags and flags); the file name empties.
     void set_image(const image_unified<image_freeimage>& image);
     /// Shows a picture given as a QImage (as ARGB32, without tags); the file name empties.

@@ -1,5 +1,7 @@
 #include "framework/image.h"
 
+#include "memory/huge_pages.h"
+
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -22,6 +24,7 @@ image::image(int64_t width, int64_t height, uint32_t format) : width(width), hei
         data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
         if (data == nullptr)
             throw std::bad_alloc();
+        huge_pages::advise(data, static_cast<size_t>(total));
     }
     row_bytes = row;
     owns_data = true;

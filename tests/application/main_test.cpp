@@ -607,3 +607,47 @@ TEST(vexora_program, a_fifo_as_the_last_image_gives_the_box_and_the_window_still
     // Later starts in this process do not meet the FIFO.
     std::ofstream(config + "/Vexora.conf").flush();
 }
+
+// A command-line image replaces the last image the settings reopen: while the command-line one shows, the last
+// one is not even opened (a FIFO there would stop the start with its box); when it does not load, its box comes
+// and the last image is reopened after all, with the FIFO's box.
+TEST(vexora_program, a_command_line_image_spares_the_reopen_it_replaces)
+{
+    const std::string dir = vexora_test::make_temp_dir("replaced");
+    const std::string last = dir + "/last.jpg";
+    ASSERT_EQ(mkfifo(last.c_str(), 0600), 0);
+    const std::string broken = dir + "/broken.jpg";
+    std::ofstream(broken) << "not a picture";
+    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
+    QDir().mkpath(QString::fromStdString(config));
+    const auto remember_last = [&] {
+        std::ofstream(config + "/Vexora.conf") << "[General]\nsettings_file_last_image=" << last << "\n";
+    };
+    {
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        remember_last();
+        run_and_check(x, [](QRgb c) { return c; });
+    }
+    {
+        vexora_test::xvfb_display x(1920, 1080);
+        ASSERT_TRUE(x.ok());
+        vexora_test::scoped_env display("DISPLAY", x.name());
+        remember_last();
+        program vexora(x.name(), {QString::fromStdString(broken)});
+        ASSERT_TRUE(vexora.process.waitForStarted(30000));
+        std::string previous;
+        for (const char* which : {"the command-line image's", "the reopen's"}) {
+            std::string box;
+            for (int i = 0; i < 240 && (box.empty() || box == previous) && vexora.process.state() == QProcess::Running;
+                 ++i, QThread::msleep(250))
+                box = window_id_named("Image not loaded");
+            ASSERT_FALSE(box.empty() || box == previous) << "no box for " << which;
+            press_keys(box, "Return");
+            previous = box;
+        }
+        EXPECT_TRUE(wait_for_window(x.name(), vexora.process).has_value()) << "no window of Vexora";
+        EXPECT_EQ(vexora.process.state(), QProcess::Running);
+    }
+    std::ofstream(config + "/Vexora.conf").flush();
+}

@@ -18,6 +18,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -191,7 +192,10 @@ void start(benchmark::State& state, int32_t depth)
 }
 
 // A Start on every core the process may use, beside the same Start held to one core (the filter's row loops then
-// run there alone): x_one_core is all cores' time over one core's, at most 0.25 for the goal.
+// run there alone): x_one_core is all cores' time over one core's, at most 0.25 for the goal. The host's own
+// copying in its channel ports runs on one thread, as a host's does, and takes its time in both: host_ms and
+// one_core_host_ms are its medians, and filter_x_one_core (with filter_x_min and filter_x_max) is the ratio of
+// the rest, the module's own work.
 void start_all_cores_beside_one(benchmark::State& state, int32_t depth)
 {
     ps_host::simulated_host host(VEXORA_8BF_MODULE);
@@ -211,23 +215,28 @@ void start_all_cores_beside_one(benchmark::State& state, int32_t depth)
         }
     // The processor time of each Start, all threads together: on a busy machine the wall-clock ratio shows what
     // share of the cores the process got, this one what the threads cost (the cache-line sharing showed here).
-    std::vector<double> cpu_all, cpu_one;
+    struct runs {
+        std::vector<double> cpu, wall, host;
+    } all_cores, one_core;
     const auto cpu_seconds = [] {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     };
-    const auto played = [&](std::vector<double>& cpu) {
-        const double before = cpu_seconds();
+    const auto played = [&](runs& r) {
+        const double before = cpu_seconds(), copied = host.pixel_copy_seconds;
+        const auto start = std::chrono::steady_clock::now();
         const bool done = host.call(filterSelectorStart) == 0;
-        cpu.push_back(cpu_seconds() - before);
+        r.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        r.cpu.push_back(cpu_seconds() - before);
+        r.host.push_back(host.pixel_copy_seconds - copied);
         return done;
     };
-    const auto on_all_cores = [&] { return played(cpu_all); };
+    const auto on_all_cores = [&] { return played(all_cores); };
     const auto on_one_core = [&] {
         // Threads started from here inherit this thread's cores.
         sched_setaffinity(0, sizeof one, &one);
-        const bool done = played(cpu_one);
+        const bool done = played(one_core);
         sched_setaffinity(0, sizeof all, &all);
         return done;
     };
@@ -239,8 +248,19 @@ void start_all_cores_beside_one(benchmark::State& state, int32_t depth)
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    state.counters["cpu_ms"] = median(cpu_all) * 1e3;
-    state.counters["one_core_cpu_ms"] = median(cpu_one) * 1e3;
+    state.counters["cpu_ms"] = median(all_cores.cpu) * 1e3;
+    state.counters["one_core_cpu_ms"] = median(one_core.cpu) * 1e3;
+    state.counters["host_ms"] = median(all_cores.host) * 1e3;
+    state.counters["one_core_host_ms"] = median(one_core.host) * 1e3;
+    // Round by round, as beside_peer pairs them.
+    std::vector<double> filter_ratios;
+    for (size_t i = 0; i < all_cores.wall.size() && i < one_core.wall.size(); ++i)
+        filter_ratios.push_back((all_cores.wall[i] - all_cores.host[i]) / (one_core.wall[i] - one_core.host[i]));
+    if (!filter_ratios.empty()) {
+        state.counters["filter_x_one_core"] = median(filter_ratios);
+        state.counters["filter_x_min"] = *std::min_element(filter_ratios.begin(), filter_ratios.end());
+        state.counters["filter_x_max"] = *std::max_element(filter_ratios.begin(), filter_ratios.end());
+    }
 }
 
 // One turn of the editor dialog after an edit, the document previewed at 1400 × 933: the click reaches the

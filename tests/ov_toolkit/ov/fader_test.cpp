@@ -238,6 +238,22 @@ TEST(fader, faders_of_one_strip_share_its_pixels)
     EXPECT_EQ(ov::fader_small(0, 1, 0, false).image.constBits(), second.image.constBits());
 }
 
+// Strips decoded ahead, side by side, are the very pixels the faders then draw, equal to a decode of their own;
+// a path named twice or kept already is decoded once.
+TEST(fader, strips_decoded_ahead_are_the_faders_own)
+{
+    const QString medium = QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png");
+    const QString vertical = QStringLiteral(":/gui/fader/fader_normal_no_center_mark_vertical.png");
+    ov::decode_strip_pictures({medium, vertical, medium, QStringLiteral(":/gui/fader/fader_small.png")});
+    const ov::fader_medium first(0, 1, 0, false);
+    const ov::fader_normal_vertical upright(0, 1, 0, false, false);
+    EXPECT_EQ(first.image, QImage(medium));
+    EXPECT_EQ(upright.image, QImage(vertical));
+    ov::decode_strip_pictures({medium});
+    EXPECT_EQ(ov::fader_medium(0, 1, 0, false).image.constBits(), first.image.constBits());
+    EXPECT_EQ(ov::fader_normal_vertical(0, 1, 0, false, false).image.constBits(), upright.image.constBits());
+}
+
 TEST(fader, sizes_of_the_variants)
 {
     EXPECT_EQ(ov::fader_small(0, 1, 0, false).size(), QSize(81, 12));

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include <unistd.h>
 
@@ -290,53 +291,58 @@ TEST(image_freeimage_load, upright_widening_equals_freeimages_flip_and_conversio
         {"rgb16.tif", FIF_TIFF, FIT_RGB16, 48, TIFF_NONE},
         {"bgra.png", FIF_PNG, FIT_BITMAP, 32, 0},
     };
-    for (const layout& l : layouts) {
-        const std::string path = dir + "/" + l.name;
-        FIBITMAP* made = FreeImage_AllocateT(l.type, 37, 23, l.bpp);
-        ASSERT_NE(made, nullptr);
-        for (unsigned y = 0; y < 23; ++y) {
-            BYTE* row = FreeImage_GetScanLine(made, int(y));
-            for (unsigned i = 0; i < FreeImage_GetLine(made); ++i)
-                row[i] = BYTE(i * 13 + y * 29 + (i * y) / 7);
+    // The second size widens beyond 2 MiB, into memory of the load's own rather than FreeImage's.
+    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{811, 701}}) {
+        for (const layout& l : layouts) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            const std::string path = dir + "/" + l.name;
+            FIBITMAP* made = FreeImage_AllocateT(l.type, w, h, l.bpp);
+            ASSERT_NE(made, nullptr);
+            for (unsigned y = 0; y < unsigned(h); ++y) {
+                BYTE* row = FreeImage_GetScanLine(made, int(y));
+                for (unsigned i = 0; i < FreeImage_GetLine(made); ++i)
+                    row[i] = BYTE(i * 13 + y * 29 + (i * y) / 7);
+            }
+            FreeImage_SetDotsPerMeterX(made, 2835);
+            FreeImage_SetDotsPerMeterY(made, 5670);
+            FITAG* comment = FreeImage_CreateTag();
+            FreeImage_SetTagKey(comment, "Comment");
+            FreeImage_SetTagType(comment, FIDT_ASCII);
+            FreeImage_SetTagLength(comment, 6);
+            FreeImage_SetTagCount(comment, 6);
+            FreeImage_SetTagValue(comment, "Vexora");
+            FreeImage_SetMetadata(FIMD_COMMENTS, made, "Comment", comment);
+            FreeImage_DeleteTag(comment);
+            ASSERT_TRUE(FreeImage_Save(l.format, made, path.c_str(), l.flags)) << l.name;
+            FreeImage_Unload(made);
+
+            FIBITMAP* expected = FreeImage_Load(l.format, path.c_str(), l.format == FIF_JPEG ? JPEG_ACCURATE : 0);
+            ASSERT_NE(expected, nullptr) << l.name;
+            FreeImage_FlipVertical(expected);
+            FIBITMAP* wide = l.type == FIT_RGB16 ? FreeImage_ConvertToRGBA16(expected) : FreeImage_ConvertTo32Bits(expected);
+            FreeImage_Unload(expected);
+            ASSERT_NE(wide, nullptr);
+
+            ov::image_freeimage image;
+            capture_stream out(std::cout);
+            image.load(QString::fromStdString(path), no_tags);
+            ASSERT_TRUE(image.is_valid()) << l.name;
+            ASSERT_EQ(FreeImage_GetImageType(image.bitmap), FreeImage_GetImageType(wide)) << l.name;
+            ASSERT_EQ(FreeImage_GetBPP(image.bitmap), FreeImage_GetBPP(wide)) << l.name;
+            ASSERT_EQ(image.width(), w);
+            ASSERT_EQ(image.height(), h);
+            ASSERT_EQ(FreeImage_GetPitch(image.bitmap), FreeImage_GetPitch(wide)) << l.name;
+            const unsigned line = FreeImage_GetLine(wide);
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(image.bitmap, y), FreeImage_GetScanLine(wide, y), line), 0)
+                    << l.name << " row " << y;
+            EXPECT_EQ(FreeImage_GetDotsPerMeterX(image.bitmap), FreeImage_GetDotsPerMeterX(wide)) << l.name;
+            EXPECT_EQ(FreeImage_GetDotsPerMeterY(image.bitmap), FreeImage_GetDotsPerMeterY(wide)) << l.name;
+            for (FREE_IMAGE_MDMODEL model : {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_XMP, FIMD_IPTC})
+                EXPECT_EQ(FreeImage_GetMetadataCount(model, image.bitmap), FreeImage_GetMetadataCount(model, wide))
+                    << l.name << " model " << int(model);
+            FreeImage_Unload(wide);
         }
-        FreeImage_SetDotsPerMeterX(made, 2835);
-        FreeImage_SetDotsPerMeterY(made, 5670);
-        FITAG* comment = FreeImage_CreateTag();
-        FreeImage_SetTagKey(comment, "Comment");
-        FreeImage_SetTagType(comment, FIDT_ASCII);
-        FreeImage_SetTagLength(comment, 6);
-        FreeImage_SetTagCount(comment, 6);
-        FreeImage_SetTagValue(comment, "Vexora");
-        FreeImage_SetMetadata(FIMD_COMMENTS, made, "Comment", comment);
-        FreeImage_DeleteTag(comment);
-        ASSERT_TRUE(FreeImage_Save(l.format, made, path.c_str(), l.flags)) << l.name;
-        FreeImage_Unload(made);
-
-        FIBITMAP* expected = FreeImage_Load(l.format, path.c_str(), l.format == FIF_JPEG ? JPEG_ACCURATE : 0);
-        ASSERT_NE(expected, nullptr) << l.name;
-        FreeImage_FlipVertical(expected);
-        FIBITMAP* wide = l.type == FIT_RGB16 ? FreeImage_ConvertToRGBA16(expected) : FreeImage_ConvertTo32Bits(expected);
-        FreeImage_Unload(expected);
-        ASSERT_NE(wide, nullptr);
-
-        ov::image_freeimage image;
-        capture_stream out(std::cout);
-        image.load(QString::fromStdString(path), no_tags);
-        ASSERT_TRUE(image.is_valid()) << l.name;
-        ASSERT_EQ(FreeImage_GetImageType(image.bitmap), FreeImage_GetImageType(wide)) << l.name;
-        ASSERT_EQ(FreeImage_GetBPP(image.bitmap), FreeImage_GetBPP(wide)) << l.name;
-        ASSERT_EQ(image.width(), 37);
-        ASSERT_EQ(image.height(), 23);
-        const unsigned line = FreeImage_GetLine(wide);
-        for (int y = 0; y < 23; ++y)
-            EXPECT_EQ(std::memcmp(FreeImage_GetScanLine(image.bitmap, y), FreeImage_GetScanLine(wide, y), line), 0)
-                << l.name << " row " << y;
-        EXPECT_EQ(FreeImage_GetDotsPerMeterX(image.bitmap), FreeImage_GetDotsPerMeterX(wide)) << l.name;
-        EXPECT_EQ(FreeImage_GetDotsPerMeterY(image.bitmap), FreeImage_GetDotsPerMeterY(wide)) << l.name;
-        for (FREE_IMAGE_MDMODEL model : {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_XMP, FIMD_IPTC})
-            EXPECT_EQ(FreeImage_GetMetadataCount(model, image.bitmap), FreeImage_GetMetadataCount(model, wide))
-                << l.name << " model " << int(model);
-        FreeImage_Unload(wide);
     }
 }
 

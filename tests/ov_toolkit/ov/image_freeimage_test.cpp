@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 using namespace vexora_test;
 
@@ -178,4 +181,62 @@ TEST(image_freeimage, depth_conversions)
     empty.convert_to_64_bits();
     empty.convert_to_8_bits();
     EXPECT_EQ(empty.bitmap, nullptr);
+}
+
+// A bitmap whose maker sets every pixel has the header and pitch FreeImage's own allocation would give, whether
+// small (FreeImage's memory) or beyond 2 MiB (a huge-page block lent to FreeImage); copies, conversions and the
+// image's own unloads treat it as any other, and the lent block goes with the bitmap (the sanitiser's leak
+// check would see one left behind, and a block freed twice).
+TEST(image_freeimage, unset_bitmaps_match_freeimages_own)
+{
+    ov::freeimage_init();
+    struct kind {
+        FREE_IMAGE_TYPE type;
+        int bpp;
+        unsigned red, green, blue;
+    } kinds[] = {
+        {FIT_BITMAP, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK},
+        {FIT_RGBA16, 64, 0, 0, 0},
+        {FIT_BITMAP, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK},
+    };
+    for (const auto& [w, h] : {std::pair{3, 2}, std::pair{1001, 700}}) {
+        for (const kind& k : kinds) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " + std::to_string(k.bpp) + " bits");
+            FIBITMAP* own = FreeImage_AllocateT(k.type, w, h, k.bpp, k.red, k.green, k.blue);
+            ov::image_freeimage image;
+            image.bitmap = ov::allocate_unset_bitmap(k.type, w, h, k.bpp, k.red, k.green, k.blue);
+            ASSERT_NE(own, nullptr);
+            ASSERT_NE(image.bitmap, nullptr);
+            EXPECT_EQ(FreeImage_GetImageType(image.bitmap), FreeImage_GetImageType(own));
+            EXPECT_EQ(FreeImage_GetBPP(image.bitmap), FreeImage_GetBPP(own));
+            EXPECT_EQ(FreeImage_GetWidth(image.bitmap), FreeImage_GetWidth(own));
+            EXPECT_EQ(FreeImage_GetHeight(image.bitmap), FreeImage_GetHeight(own));
+            EXPECT_EQ(FreeImage_GetPitch(image.bitmap), FreeImage_GetPitch(own));
+            EXPECT_EQ(FreeImage_GetRedMask(image.bitmap), FreeImage_GetRedMask(own));
+            EXPECT_EQ(FreeImage_GetDotsPerMeterX(image.bitmap), FreeImage_GetDotsPerMeterX(own));
+            const bool lent = int64_t(FreeImage_GetPitch(own)) * h >= (int64_t(2) << 20);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(FreeImage_GetBits(image.bitmap)) % (uintptr_t(2) << 20) == 0, lent);
+            for (int y = 0; y < h; ++y)
+                for (unsigned i = 0; i < FreeImage_GetLine(own); ++i)
+                    FreeImage_GetScanLine(own, y)[i] = FreeImage_GetScanLine(image.bitmap, y)[i] = BYTE(i * 7 + y);
+            // Read from the pixels (a 32-bit picture with alpha below 255 is RGBA).
+            EXPECT_EQ(FreeImage_GetColorType(image.bitmap), FreeImage_GetColorType(own));
+
+            const ov::image_freeimage copy(image);
+            const auto same_rows = [h](FIBITMAP* a, FIBITMAP* b) {
+                for (int y = 0; y < h; ++y)
+                    if (std::memcmp(FreeImage_GetScanLine(a, y), FreeImage_GetScanLine(b, y), FreeImage_GetLine(b)) != 0)
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(same_rows(copy.bitmap, own));
+            FIBITMAP* own_narrow = FreeImage_ConvertTo24Bits(own);
+            image.convert_to_bytes_per_pixel(3);
+            EXPECT_TRUE(same_rows(image.bitmap, own_narrow));
+            FreeImage_Unload(own_narrow);
+            FreeImage_Unload(own);
+        }
+    }
+    ov::unload_bitmap(nullptr);
+    EXPECT_EQ(ov::allocate_unset_bitmap(FIT_BITMAP, 0, 5, 32), nullptr);
 }

@@ -4,6 +4,7 @@
 #include "pipl_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -133,16 +134,6 @@ bool fits(const channel& c, const VRect& r, const PixelMemoryDesc* m)
     return true;
 }
 
-uint32_t load(const PixelMemoryDesc* m, int64_t x, int64_t y)
-{
-    const uint8_t* at = static_cast<const uint8_t*>(m->data) + y * (m->rowBits / 8) + x * (m->depth / 8);
-    if (m->depth == 8)
-        return *at;
-    uint16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-}
-
 void store(const PixelMemoryDesc* m, int64_t x, int64_t y, uint32_t value)
 {
     uint8_t* at = static_cast<uint8_t*>(m->data) + y * (m->rowBits / 8) + x * (m->depth / 8);
@@ -179,35 +170,69 @@ bool inside(const channel& c, const VRect& r)
     return !empty_rect(r) && r.left >= 0 && r.top >= 0 && r.right <= c.width && r.bottom <= c.height;
 }
 
+// Adds the time of one channel-port copy to the host's total.
+struct copy_timer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~copy_timer()
+    {
+        host().pixel_copy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
 SPErr read_level(PIChannelPort port, int32_t level, const VRect* rect, const PixelMemoryDesc* m)
 {
+    const copy_timer timed;
     SPErr code = 0;
     if (failing("ReadPixelsFromLevel", code))
         return code;
     const channel* c = channel_of(port, false);
     if (c == nullptr || level != 0 || rect == nullptr || !inside(*c, *rect) || !fits(*c, *rect, m))
         return suite_not_found;
-    for (int32_t y = rect->top; y < rect->bottom; ++y)
-        for (int32_t x = rect->left; x < rect->right; ++x)
-            store(m, x - rect->left, y - rect->top, c->get(x, y));
+    for (int32_t y = rect->top; y < rect->bottom; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(m->data) + int64_t(y - rect->top) * (m->rowBits / 8);
+        for (int32_t x = rect->left; x < rect->right;) {
+            auto [samples, count] = c->run(x, y);
+            count = std::min(count, rect->right - x);
+            if (m->depth == 8)
+                std::transform(samples, samples + count, row + (x - rect->left),
+                               [](uint16_t v) { return uint8_t(v); });
+            else
+                std::memcpy(row + int64_t(x - rect->left) * 2, samples, size_t(count) * 2);
+            x += count;
+        }
+    }
     return 0;
 }
 
 SPErr write_base(PIChannelPort port, const VRect* rect, const PixelMemoryDesc* m)
 {
+    const copy_timer timed;
     SPErr code = 0;
     if (failing("WritePixelsToBaseLevel", code))
         return code;
     channel* c = channel_of(port, true);
     if (c == nullptr || rect == nullptr || !inside(*c, *rect) || !fits(*c, *rect, m))
         return suite_not_found;
-    for (int32_t y = rect->top; y < rect->bottom; ++y)
-        for (int32_t x = rect->left; x < rect->right; ++x) {
-            const uint32_t v = load(m, x - rect->left, y - rect->top);
-            if (c->depth == 16 && v > 32768)
-                host().note("a 16-bit sample above 32768 written");
-            c->set(x, y, v);
+    for (int32_t y = rect->top; y < rect->bottom; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(m->data) + int64_t(y - rect->top) * (m->rowBits / 8);
+        for (int32_t x = rect->left; x < rect->right;) {
+            auto [samples, count] = c->run(x, y);
+            count = std::min(count, rect->right - x);
+            if (m->depth == 8) {
+                std::copy(row + (x - rect->left), row + (x - rect->left) + count, samples);
+            } else {
+                std::memcpy(samples, row + int64_t(x - rect->left) * 2, size_t(count) * 2);
+                // Checked as a whole run first: a call in the loop would keep it from running on vectors.
+                uint16_t highest = 0;
+                for (int32_t i = 0; i < count; ++i)
+                    highest = std::max(highest, samples[i]);
+                for (int32_t i = 0; i < count && highest > 32768; ++i)
+                    if (samples[i] > 32768)
+                        host().note("a 16-bit sample above 32768 written");
+            }
+            x += count;
         }
+    }
     ++c->writes;
     return 0;
 }
@@ -215,6 +240,7 @@ SPErr write_base(PIChannelPort port, const VRect* rect, const PixelMemoryDesc* m
 // Nearest sample: destination pixel (x, y) takes the source pixel its position falls in.
 SPErr read_scaled(PIChannelPort port, const VRect* rect, const PSScaling* scaling, const PixelMemoryDesc* m)
 {
+    const copy_timer timed;
     SPErr code = 0;
     if (failing("ReadScaledPixels", code))
         return code;
@@ -660,6 +686,16 @@ uint32_t channel::get(int32_t x, int32_t y) const
 void channel::set(int32_t x, int32_t y, uint32_t value)
 {
     tiles[size_t(y / tile * tiles_across + x / tile)][size_t(y % tile * tile + x % tile)] = uint16_t(value);
+}
+
+std::pair<const uint16_t*, int32_t> channel::run(int32_t x, int32_t y) const
+{
+    return {&tiles[size_t(y / tile * tiles_across + x / tile)][size_t(y % tile * tile + x % tile)], tile - x % tile};
+}
+
+std::pair<uint16_t*, int32_t> channel::run(int32_t x, int32_t y)
+{
+    return {&tiles[size_t(y / tile * tiles_across + x / tile)][size_t(y % tile * tile + x % tile)], tile - x % tile};
 }
 
 bool channel::operator==(const channel& other) const

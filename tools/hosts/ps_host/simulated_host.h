@@ -27,6 +27,10 @@ public:
     channel(int32_t width, int32_t height, int32_t depth, int16_t type, std::string name);
     uint32_t get(int32_t x, int32_t y) const;
     void set(int32_t x, int32_t y, uint32_t value);
+    /// The samples from (x, y) to the end of that row of its tile, and their count: whole rows are copied run
+    /// by run, as a host copies its tiles, not looked up sample by sample.
+    std::pair<const uint16_t*, int32_t> run(int32_t x, int32_t y) const;
+    std::pair<uint16_t*, int32_t> run(int32_t x, int32_t y);
     bool operator==(const channel& other) const;
 
     int32_t width, height, depth;
@@ -160,6 +164,9 @@ public:
     // ---- what the module did ----
     std::vector<std::pair<int32_t, int32_t>> progress;
     std::vector<int16_t> conversion_spaces; ///< the colour space of each monitor conversion
+    /// Seconds spent in the channel ports' reads and writes: the host's own copying, which a benchmark tells
+    /// apart from the module's work.
+    double pixel_copy_seconds = 0;
     intptr_t data_slot() const { return slot; }
     /// The show-dialog byte of the parameters handle; none without a handle.
     std::optional<uint8_t> parameters_byte() const;

@@ -1,5 +1,6 @@
 #include "ps_host_interface.h"
 
+#include "framework/fresh_memory.h"
 #include "framework/parallel_rows.h"
 #include "framework/view.h"
 
@@ -41,7 +42,7 @@ int lane_of(int16_t channel_type)
 typedef float lanes __attribute__((vector_size(16)));
 static_assert(sizeof(lanes) == sizeof(color4f));
 
-float& lane(image& picture, int64_t x, int64_t y, int which)
+float& lane(const image& picture, int64_t x, int64_t y, int which)
 {
     return reinterpret_cast<float*>(picture.row(y))[x * 4 + which];
 }
@@ -122,27 +123,28 @@ bool depths_supported(const ReadChannelDesc& first)
     return true;
 }
 
-// Reads `port` resampled onto w × h samples of `depth` (a 2w × 2h read averaged in 2 × 2 blocks when `halve`).
+// Reads `port` resampled onto w × h samples of `depth` into `out` (a 2w × 2h read averaged in 2 × 2 blocks when
+// `halve`).
 SPErr read_scaled(const PSChannelPortsSuite3& ports, PIChannelPort port, const VRect& source, int64_t w, int64_t h,
-                  int32_t depth, bool halve, std::vector<uint8_t>& out)
+                  int32_t depth, bool halve, uint8_t* out)
 {
     const int64_t f = halve ? 2 : 1;
     const VRect rect{0, 0, int32_t(h * f), int32_t(w * f)};
     const PSScaling scaling{source, rect};
+    if (!halve) {
+        const PixelMemoryDesc desc = memory(out, w, depth);
+        return ports.ReadScaledPixels(port, &rect, &scaling, &desc);
+    }
     std::vector<uint8_t> work(size_t(w * f * h * f * depth / 8));
     const PixelMemoryDesc desc = memory(work.data(), w * f, depth);
     if (const SPErr e = ports.ReadScaledPixels(port, &rect, &scaling, &desc))
         return e;
-    if (!halve) {
-        out = std::move(work);
-        return 0;
-    }
     for (int64_t y = 0; y < h; ++y)
         for (int64_t x = 0; x < w; ++x) {
             const size_t top = size_t(2 * y * 2 * w + 2 * x), bottom = top + size_t(2 * w);
             const uint32_t sum = sample_at(work.data(), top, depth) + sample_at(work.data(), top + 1, depth) +
                                  sample_at(work.data(), bottom, depth) + sample_at(work.data(), bottom + 1, depth);
-            put_sample(out.data(), size_t(y * w + x), depth, sum >> 2);
+            put_sample(out, size_t(y * w + x), depth, sum >> 2);
         }
     return 0;
 }
@@ -156,9 +158,84 @@ int32_t truncate(float v)
     return int32_t(v);
 }
 
-// Rows between two rounds of progress reports in a full render: a multiple of 8, and enough work to be worth a
-// thread per core.
-constexpr int64_t progress_batch_rows = 256;
+/// A channel's samples, w × h at `depth`, and the image lane they belong to.
+struct lane_samples {
+    fresh_block samples;
+    int32_t depth;
+    int lane;
+};
+
+// A picture's channels are converted to or from its float image in one pass over the image, a row at a time for
+// every channel: the image is eight to sixteen times the size of a channel, and its rows come from memory once
+// instead of once per channel (memory, not arithmetic, is what bounds these loops on many cores).
+// Every lane of every pixel is written, 0 where no channel fills it, so the image needs no clearing before.
+void samples_into_image(const std::vector<lane_samples>& channels, image& picture)
+{
+    std::vector<const lane_samples*> each;
+    for (const lane_samples& c : channels)
+        each.push_back(&c);
+    for_rows_in_parallel(0, picture.height, [each, w = picture.width, picture = &picture](int64_t first, int64_t last) {
+        for (int64_t y = first; y < last; ++y) {
+            std::memset(picture->row(y), 0, size_t(picture->row_bytes));
+            for (const lane_samples* c : each) {
+                const uint8_t* samples = c->samples.get();
+                const int32_t depth = c->depth;
+                const int which = c->lane;
+                for (int64_t x = 0; x < w; ++x)
+                    lane(*picture, x, y, which) = sample_to_float(sample_at(samples, size_t(y * w + x), depth), depth);
+            }
+        }
+    });
+}
+
+// Transparency comes from the source, the colour lanes from the result.
+void image_into_samples(std::vector<lane_samples>& channels, const image& source, const image& result)
+{
+    if (channels.empty())
+        return;
+    std::vector<lane_samples*> each;
+    for (lane_samples& c : channels)
+        each.push_back(&c);
+    for_rows_in_parallel(0, result.height, [each, w = result.width, source = &source,
+                                            result = &result](int64_t first, int64_t last) {
+        for (int64_t y = first; y < last; ++y)
+            for (lane_samples* c : each) {
+                uint8_t* samples = c->samples.get();
+                const int32_t depth = c->depth;
+                const int which = c->lane;
+                const image& from = which == 0 ? *source : *result;
+                for (int64_t x = 0; x < w; ++x)
+                    put_sample(samples, size_t(y * w + x), depth, float_to_sample(lane(from, x, y, which), depth));
+            }
+    });
+}
+
+void clear_image(const image& picture)
+{
+    for_rows_in_parallel(0, picture.height, [picture = &picture](int64_t first, int64_t last) {
+        std::memset(picture->row(first), 0, size_t((last - first) * picture->row_bytes));
+    });
+}
+
+// A new zero-filled float image of w × h that replaces `old`, made on the old one's storage when nothing else
+// holds that and it has this size. A Start after a Start then writes memory the process already has: memory fresh
+// from the system costs a fault and the system's zeroing on first touch, which many cores hardly speed up, and the
+// three images of a 24-megapixel document are 1.1 GiB. Without `clear` old storage is handed over as it is, for a
+// caller that writes every byte before anything reads the image.
+std::shared_ptr<image> renewed(std::shared_ptr<image>& old, int64_t w, int64_t h, bool clear)
+{
+    if (!old || old.use_count() != 1 || !old->owns_data || old->data == nullptr || old->bottom_up != 0 ||
+        old->format != image_format_argb_float || old->width != w || old->height != h ||
+        old->row_bytes != w * image_bytes_per_pixel(image_format_argb_float)) {
+        old.reset();
+        return make_image(w, h, image_format_argb_float);
+    }
+    auto again = std::make_shared<image>(std::move(*old));
+    old.reset();
+    if (clear)
+        clear_image(*again);
+    return again;
+}
 
 } // namespace
 
@@ -224,74 +301,82 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
     if (selection != nullptr && !supported_depth(selection->depth))
         return false;
 
-    // The old images go first: a full-size read would otherwise hold two sets at once.
-    source_image.reset();
-    result_image.reset();
-    mask_image.reset();
-    source_image = make_image(w, h, image_format_argb_float);
-    result_image = make_image(w, h, image_format_argb_float);
-    mask_image = make_image(w, h, image_format_argb_float);
-
     // The selection at its own depth: a 16-bit one weighs sample / 32768.
-    std::vector<uint8_t> weights(size_t(w * h * 2));
-    int32_t weight_depth = 8;
+    const fresh_block weights = selection != nullptr ? make_fresh_block(size_t(w * h * 2)) : nullptr;
+    // Each old image goes before its successor is made: a full-size read would otherwise hold two sets at once.
+    // The source and the mask are written whole below (the source whichever way the read ends).
+    whole_mask = false;
+    source_image = renewed(source_image, w, h, false);
+    result_image = renewed(result_image, w, h, true);
+    mask_image = renewed(mask_image, w, h, false);
+
+    // The loops below capture by value what they read per pixel (see for_rows_in_parallel).
     if (selection != nullptr) {
-        weight_depth = selection->depth;
-        if (read_scaled(ports, selection->port, first.bounds, w, h, weight_depth, false, weights) != 0) {
+        const int32_t weight_depth = selection->depth;
+        if (read_scaled(ports, selection->port, first.bounds, w, h, weight_depth, false, weights.get()) != 0) {
+            clear_image(*source_image);
+            clear_image(*mask_image);
             fail(globals, ps_error_host_insufficient);
             return false;
         }
+        const float full_weight = weight_depth == 8 ? 255.0f : 32768.0f;
+        for_rows_in_parallel(0, h, [w, weights = weights.get(), weight_depth, full_weight,
+                                     mask = mask_image.get()](int64_t first, int64_t last) {
+            for (int64_t y = first; y < last; ++y)
+                for (int64_t x = 0; x < w; ++x) {
+                    const float m = float(sample_at(weights, size_t(y * w + x), weight_depth)) / full_weight;
+                    for (int l = 0; l < 4; ++l)
+                        lane(*mask, x, y, l) = m;
+                }
+        });
     } else {
-        std::fill(weights.begin(), weights.begin() + w * h, uint8_t(255));
-    }
-    const float full_weight = weight_depth == 8 ? 255.0f : 32768.0f;
-    // The loops below capture by value what they read per pixel (see for_rows_in_parallel).
-    for_rows_in_parallel(0, h, [w, weights = weights.data(), weight_depth, full_weight,
-                                 mask = mask_image.get()](int64_t first, int64_t last) {
-        for (int64_t y = first; y < last; ++y)
-            for (int64_t x = 0; x < w; ++x) {
-                const float m = float(sample_at(weights, size_t(y * w + x), weight_depth)) / full_weight;
-                for (int l = 0; l < 4; ++l)
-                    lane(*mask, x, y, l) = m;
+        // Without a selection every weight is 255 / 255, exactly 1: no buffer of weights to fill and read.
+        for_rows_in_parallel(0, h, [w, mask = mask_image.get()](int64_t first, int64_t last) {
+            for (int64_t y = first; y < last; ++y) {
+                float* row = reinterpret_cast<float*>(mask->row(y));
+                std::fill(row, row + w * 4, 1.0f);
             }
-    });
+        });
+        whole_mask = true;
+    }
 
-    std::vector<uint8_t> samples(size_t(w * h * 2));
+    // Whichever way the read ends, the channels read so far are in their lanes.
+    std::vector<lane_samples> channels;
+    const auto ended = [&](bool result) {
+        samples_into_image(channels, *source_image);
+        return result;
+    };
     for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
         if (stopped(globals))
-            return true;
+            return ended(true);
         bool readable = false;
         if (ports.CanRead(c->port, &readable) != 0) {
             fail(globals, ps_error_host_insufficient);
-            return false;
+            return ended(false);
         }
         if (!readable)
-            return false;
+            return ended(false);
+        fresh_block samples = make_fresh_block(size_t(w * h * (c->depth / 8)));
         if (scaled) {
-            if (read_scaled(ports, c->port, first.bounds, w, h, c->depth, true, samples) != 0) {
+            if (read_scaled(ports, c->port, first.bounds, w, h, c->depth, true, samples.get()) != 0) {
                 fail(globals, ps_error_host_insufficient);
-                return false;
+                return ended(false);
             }
         } else {
-            const PixelMemoryDesc desc = memory(samples.data(), width, c->depth);
+            const PixelMemoryDesc desc = memory(samples.get(), width, c->depth);
             if (ports.ReadPixelsFromLevel(c->port, 0, &first.bounds, &desc) != 0) {
                 fail(globals, ps_error_host_insufficient);
-                return false;
+                return ended(false);
             }
         }
         const int which = lane_of(c->channelType);
         if (which < 0) {
             fail(globals, ps_error_bad_channel);
-            return false;
+            return ended(false);
         }
-        for_rows_in_parallel(0, h, [w, samples = samples.data(), depth = c->depth, which,
-                                     source = source_image.get()](int64_t first, int64_t last) {
-            for (int64_t y = first; y < last; ++y)
-                for (int64_t x = 0; x < w; ++x)
-                    lane(*source, x, y, which) = sample_to_float(sample_at(samples, size_t(y * w + x), depth), depth);
-        });
+        channels.push_back({std::move(samples), c->depth, which});
     }
-    return true;
+    return ended(true);
 }
 
 void ps_host_interface::render(filter_globals& globals, bool preview)
@@ -307,8 +392,10 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         const int64_t w = source_image->width, h = source_image->height;
         // Each part renders with its own copies of the component, the width and the images: a virtual call per
         // pixel makes the loop read them again every time.
-        const auto render_rows = [w, component = owner.get(), source = source_image.get(),
-                                  mask = mask_image.get(), result = result_image.get()](int64_t first, int64_t last) {
+        // A mask of ones (no selection) is not read: the blend takes the same 1 from a constant, and the render,
+        // bound by memory on many cores, moves a third less.
+        const auto render_rows = [w, component = owner.get(), source = source_image.get(), mask = mask_image.get(),
+                                  result = result_image.get(), whole = whole_mask](int64_t first, int64_t last) {
             for (int64_t y = first; y < last; ++y) {
                 const auto* in_row = reinterpret_cast<const color4f*>(source->row(y));
                 const auto* mask_row = reinterpret_cast<const color4f*>(mask->row(y));
@@ -323,7 +410,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
                     std::memcpy(&in, &pixel, sizeof in);
                     std::memcpy(&out, &pixel, sizeof out);
                     component->process_pixel(int(x), int(y), in, out);
-                    const color4f& m = mask_row[x];
+                    const color4f m = whole ? color4f{1.0f, 1.0f, 1.0f, 1.0f} : mask_row[x];
                     out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r,
                                   in.g + (out.g - in.g) * m.g, in.b + (out.b - in.b) * m.b};
                 }
@@ -332,21 +419,17 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         const int32_t total = int32_t(h / 8);
         int32_t done = 0;
         const auto progress = globals.record != nullptr ? globals.record->progressProc : nullptr;
-        // The rows of a batch run on every core; the host hears of them afterwards from this thread, in row order,
-        // as one pass over the rows would tell it.
-        const int64_t batch = preview ? h : progress_batch_rows;
-        for (int64_t first = 0; first < h; first += batch) {
-            const int64_t last = std::min(h, first + batch);
-            for_rows_in_parallel(first, last, render_rows);
-            if (preview)
-                continue;
-            for (int64_t y = first; y < last; ++y)
-                if (y % 8 == 0) {
+        // The rows run on every core; the host hears of the rows done from this thread, in row order, as one pass
+        // over the rows would tell it.
+        int64_t told = 0;
+        for_rows_in_parallel(0, h, render_rows, [&](int64_t up_to) {
+            for (; told < up_to && !preview; ++told)
+                if (told % 8 == 0) {
                     if (progress != nullptr)
                         progress(done, total);
                     ++done;
                 }
-        }
+        });
     }
     const auto view = owner->get_view();
     if (view && view->is_open())
@@ -368,7 +451,14 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
         return false;
     if (!depths_supported(first))
         return false;
-    std::vector<uint8_t> samples(size_t(width * height * 2));
+    // Every channel with a lane is converted before the first write (see image_into_samples); the component's
+    // alpha is always 1, so transparency goes back as the document had it.
+    std::vector<lane_samples> channels;
+    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next)
+        if (const int which = lane_of(c->channelType); which >= 0)
+            channels.push_back({make_fresh_block(size_t(width * height * (c->depth / 8))), c->depth, which});
+    image_into_samples(channels, *source_image, *result_image);
+    auto converted = channels.begin();
     for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
         if (stopped(globals))
             return true;
@@ -381,20 +471,11 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
         }
         if (!writable)
             return false;
-        const int which = lane_of(c->channelType);
-        if (which < 0) {
+        if (lane_of(c->channelType) < 0) {
             fail(globals, ps_error_bad_channel);
             return false;
         }
-        // The component's alpha is always 1: transparency goes back as the document had it.
-        image& from = which == 0 ? *source_image : *result_image;
-        for_rows_in_parallel(0, height, [width = width, samples = samples.data(), depth = c->depth, from = &from,
-                                          which](int64_t first_row, int64_t last_row) {
-            for (int64_t y = first_row; y < last_row; ++y)
-                for (int64_t x = 0; x < width; ++x)
-                    put_sample(samples, size_t(y * width + x), depth, float_to_sample(lane(*from, x, y, which), depth));
-        });
-        const PixelMemoryDesc desc = memory(samples.data(), width, c->depth);
+        const PixelMemoryDesc desc = memory((converted++)->samples.get(), width, c->depth);
         if (ports.WritePixelsToBaseLevel(c->writePort, &first.bounds, &desc) != 0) {
             fail(globals, ps_error_host_insufficient);
             return false;

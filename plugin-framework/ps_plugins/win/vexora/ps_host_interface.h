@@ -72,6 +72,7 @@ private:
     int16_t colour_space = plugIncolorServicesRGBSpace;
     int32_t change_counter = 0;
     bool cancelled = false;
+    bool whole_mask = false; ///< the mask holds 1 everywhere (no selection): the render need not read it
 };
 
 /// A new zero-filled image of width × height pixels of `format` (0..3), rows packed, top row first; any other

@@ -52,6 +52,66 @@ TEST(document_pixels, make_image_sizes_by_format)
     }
 }
 
+// Every read replaces the three images with zero-filled ones of the document's size. When nothing else holds an
+// old image its storage is used again, cleared; an image held elsewhere keeps its pixels.
+TEST(document_pixels, every_read_makes_zeroed_images_and_leaves_a_held_one_alone)
+{
+    ps_host::simulated_host host(PluginMain, PiPL.data(), PiPL.size());
+    host.doc = pattern(37, 5, 8);
+    direct_call call(host);
+    ov1::ps_host_interface& object = *call.host_object;
+    const auto zero_except_colour = [](const ov1::image& picture, bool colour_too) {
+        for (int64_t y = 0; y < picture.height; ++y)
+            for (int64_t x = 0; x < picture.width; ++x)
+                for (int l = 0; l < 4; ++l)
+                    if ((l == 0 || colour_too) && direct_call::lane(picture, x, y, l) != 0.0f)
+                        return false;
+        return true;
+    };
+    const auto read_and_render = [&] {
+        ASSERT_TRUE(object.read_pixels(call.globals, false));
+        object.request_update();
+        object.render(call.globals, false);
+    };
+    read_and_render();
+    const std::vector<uint8_t> first_source(object.source()->data, object.source()->data + 37 * 5 * 16);
+
+    // Held elsewhere: a new result, and the held one as rendered.
+    const std::shared_ptr<ov1::image> held = object.result();
+    const std::vector<uint8_t> rendered(held->data, held->data + 37 * 5 * 16);
+    ASSERT_FALSE(zero_except_colour(*held, true));
+    ASSERT_TRUE(object.read_pixels(call.globals, false));
+    EXPECT_NE(object.result(), held);
+    EXPECT_EQ(std::vector<uint8_t>(held->data, held->data + 37 * 5 * 16), rendered);
+    EXPECT_TRUE(zero_except_colour(*object.result(), true));
+
+    // Held by nobody else: the same storage, cleared, and the document read into it again.
+    object.request_update();
+    object.render(call.globals, false);
+    for (int64_t x = 0; x < 37; ++x)
+        reinterpret_cast<float*>(object.source()->row(2))[x * 4] = 0.5f; // alpha: no channel of this document fills it
+    const ov1::image* old_source = object.source().get();
+    const uint8_t* old_storage = object.result()->data;
+    ASSERT_TRUE(object.read_pixels(call.globals, false));
+    EXPECT_NE(object.source().get(), old_source);
+    EXPECT_EQ(object.result()->data, old_storage);
+    EXPECT_TRUE(zero_except_colour(*object.result(), true));
+    EXPECT_TRUE(zero_except_colour(*object.source(), false));
+    EXPECT_EQ(std::vector<uint8_t>(object.source()->data, object.source()->data + 37 * 5 * 16), first_source);
+    EXPECT_EQ(direct_call::lane(*object.mask(), 36, 4, 3), 1.0f);
+
+    // A selection that cannot be read leaves the new images as made: all zero.
+    host.doc = pattern(37, 5, 8, false, 8);
+    call.globals.record = &host.filter_record();
+    call.globals.document = call.globals.record->documentInfo;
+    read_and_render();
+    ASSERT_FALSE(zero_except_colour(*object.mask(), true));
+    host.faults["ReadScaledPixels"] = {};
+    EXPECT_FALSE(object.read_pixels(call.globals, false));
+    for (const auto& picture : {object.source(), object.result(), object.mask()})
+        EXPECT_TRUE(zero_except_colour(*picture, true));
+}
+
 TEST(document_pixels, eight_bits_come_back_exactly_sixteen_bits_as_pinned)
 {
     for (uint32_t v = 0; v <= 255; ++v)
