@@ -2,6 +2,7 @@
 
 #include "vexora/trilinear.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ov1 {
