@@ -4,6 +4,7 @@
 
 #include "vexora/trilinear.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ov1 {

@@ -6,14 +6,13 @@
 #include "framework/color4f.h"
 #include "vexora/cone_lut.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace ov1::detail {
 
 typedef float lanes __attribute__((vector_size(16)));
-typedef uint64_t words __attribute__((vector_size(16)));
+typedef int32_t int_lanes __attribute__((vector_size(16)));
 
 inline lanes to_lanes(const color4f& c)
 {
@@ -22,43 +21,43 @@ inline lanes to_lanes(const color4f& c)
     return v;
 }
 
-struct axis_step {
-    int lower;
-    int upper;
-    float fraction;
-};
-
-inline axis_step locate(float channel)
+inline lanes lerp(lanes low, lanes high, lanes fraction)
 {
-    const float c = std::min(std::max(0.0f, channel), 1.0f); // a NaN: std::max keeps its first argument, 0
-    const float p = c * 16.0f;
-    const int i = static_cast<int>(p);
-    return {i, std::min(i + 1, lut_edge - 1), p - static_cast<float>(i)};
+    return (high - low) * fraction + low;
 }
 
-inline lanes lerp(lanes low, lanes high, float f)
+inline lanes broadcast(lanes v, int lane)
 {
-    const lanes fraction = {f, f, f, f};
-    return (high - low) * fraction + low;
+    return __builtin_shuffle(v, int_lanes{lane, lane, lane, lane});
 }
 
 /// `entry(i)` gives lattice entry i as lanes (A, R, G, B).
 template <typename Entry>
 inline color4f trilinear(const color4f& pixel, Entry entry)
 {
-    const axis_step r = locate(pixel.r), g = locate(pixel.g), b = locate(pixel.b);
+    // All channels located at once (A along, unused): taken within [0, 1] (a NaN as 0), the node below and the
+    // fraction above it.
+    const lanes zero = {}, one = {1, 1, 1, 1};
+    lanes c = to_lanes(pixel);
+    c = zero < c ? c : zero;
+    c = c < one ? c : one;
+    const lanes p = c * lanes{16, 16, 16, 16};
+    const int_lanes lower = __builtin_convertvector(p, int_lanes);
+    const lanes fraction = p - __builtin_convertvector(lower, lanes);
+    const int r = lower[1], g = lower[2], b = lower[3];
     // The eight corners as the lower corner plus a step along each axis (0 at the top node).
-    const int base = lut_index(r.lower, g.lower, b.lower);
-    const int dr = (r.upper - r.lower) * lut_edge * lut_edge, dg = (g.upper - g.lower) * lut_edge,
-              db = b.upper - b.lower;
-    const lanes c00 = lerp(entry(base), entry(base + dr), r.fraction);
-    const lanes c01 = lerp(entry(base + db), entry(base + dr + db), r.fraction);
-    const lanes c10 = lerp(entry(base + dg), entry(base + dr + dg), r.fraction);
-    const lanes c11 = lerp(entry(base + dg + db), entry(base + dr + dg + db), r.fraction);
-    const lanes c0 = lerp(c00, c10, g.fraction);
-    const lanes c1 = lerp(c01, c11, g.fraction);
-    const lanes c = lerp(c0, c1, b.fraction);
-    return {pixel.a, c[1], c[2], c[3]};
+    const int base = lut_index(r, g, b);
+    const int dr = r < lut_edge - 1 ? lut_edge * lut_edge : 0, dg = g < lut_edge - 1 ? lut_edge : 0,
+              db = b < lut_edge - 1 ? 1 : 0;
+    const lanes fr = broadcast(fraction, 1), fg = broadcast(fraction, 2), fb = broadcast(fraction, 3);
+    const lanes c00 = lerp(entry(base), entry(base + dr), fr);
+    const lanes c01 = lerp(entry(base + db), entry(base + dr + db), fr);
+    const lanes c10 = lerp(entry(base + dg), entry(base + dr + dg), fr);
+    const lanes c11 = lerp(entry(base + dg + db), entry(base + dr + dg + db), fr);
+    const lanes c0 = lerp(c00, c10, fg);
+    const lanes c1 = lerp(c01, c11, fg);
+    const lanes out = lerp(c0, c1, fb);
+    return {pixel.a, out[1], out[2], out[3]};
 }
 
 } // namespace ov1::detail

@@ -42,9 +42,10 @@ static inline color4f pixel8_to_color_inline(const PF_Pixel8& in)
 
 static inline PF_Pixel8 color_to_pixel8_inline(const color4f& c)
 {
-    alignas(16) int32_t v[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(v), truncated(c, out8));
-    return {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), uint8_t(v[3])};
+    // Low bytes only, so that the saturating packs keep them as they are.
+    const __m128i bytes = _mm_and_si128(truncated(c, out8), _mm_set1_epi32(0xFF));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes);
+    return std::bit_cast<PF_Pixel8>(_mm_cvtsi128_si32(packed));
 }
 
 static inline color4f pixel16_to_color_inline(const PF_Pixel16& in)
@@ -56,9 +57,11 @@ static inline color4f pixel16_to_color_inline(const PF_Pixel16& in)
 
 static inline PF_Pixel16 color_to_pixel16_inline(const color4f& c)
 {
-    alignas(16) int32_t v[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(v), truncated(c, out16));
-    return {uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3])};
+    // The low word of each lane gathered into the low eight bytes.
+    __m128i words = _mm_shufflelo_epi16(truncated(c, out16), _MM_SHUFFLE(3, 3, 2, 0));
+    words = _mm_shufflehi_epi16(words, _MM_SHUFFLE(3, 3, 2, 0));
+    words = _mm_shuffle_epi32(words, _MM_SHUFFLE(3, 3, 2, 0));
+    return std::bit_cast<PF_Pixel16>(_mm_cvtsi128_si64(words));
 }
 
 PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)

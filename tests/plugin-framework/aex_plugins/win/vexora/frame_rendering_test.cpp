@@ -130,8 +130,20 @@ TEST(aex_frame_rendering, conversions_are_the_scalar_products_and_keep_8_bit_val
     EXPECT_EQ(lower, 768);
     EXPECT_EQ(ov1::pixel16_to_color({32768, 0, 0, 0}).a, 1.0000305f);
     EXPECT_EQ(ov1::color_to_pixel16({1, 1, 1, 1}).red, 32767);
-    // Out of range: the low bits of the truncated value (a component never gives these).
+    // Out of range: the low bits of the truncated value in every channel, not saturated (a component never gives
+    // these).
     EXPECT_EQ(ov1::color_to_pixel8({2, -0.5f, 1.0039216f, 0}).alpha, uint8_t(510));
+    for (const ov1::color4f& c : {ov1::color4f{2, -0.5f, 1.0039216f, -3.0f}, ov1::color4f{-1, 40.0f, 1.5f, 2.0001f}}) {
+        const PF_Pixel8 p8 = ov1::color_to_pixel8(c);
+        const PF_Pixel16 p16 = ov1::color_to_pixel16(c);
+        const float channels[] = {c.a, c.r, c.g, c.b};
+        const uint8_t bytes[] = {p8.alpha, p8.red, p8.green, p8.blue};
+        const uint16_t words[] = {p16.alpha, p16.red, p16.green, p16.blue};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(bytes[i], uint8_t(int32_t(channels[i] * 255.0f))) << channels[i];
+            EXPECT_EQ(words[i], uint16_t(int32_t(channels[i] * 32767.0f))) << channels[i];
+        }
+    }
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0, 1);
     for (int i = 0; i < 100000; ++i) {
