@@ -7,6 +7,7 @@
 #include "vexora/lut_file_text.h"
 #include "vexora/vexora.h"
 
+#include "files/json_nesting.h"
 #include "files/regular_file.h"
 
 #include <rapidjson/document.h>
@@ -152,30 +153,6 @@ using json = rapidjson::Value;
 // A legitimate preset is about 200 KB and nests four levels; anything far beyond is refused before parsing.
 constexpr std::uint64_t largest_preset = 16 << 20;
 constexpr int deepest_nesting = 32;
-
-bool nesting_within(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool in_string = false, escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 const json* member(const json& object, const char* name)
 {
@@ -330,7 +307,7 @@ bool preset_manager::preset_read(const std::string& path)
     // Not a regular file of bounded size (a FIFO, a device, a huge file): read as an empty, unparsable text.
     const std::string text = regular_file::read(path, largest_preset).value_or(std::string());
     rapidjson::Document document;
-    if (nesting_within(text, deepest_nesting))
+    if (json_nesting::within(text, deepest_nesting))
         document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject())
         document.SetObject(); // every member missing

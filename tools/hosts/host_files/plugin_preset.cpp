@@ -1,5 +1,6 @@
 #include "plugin_preset.h"
 
+#include "files/json_nesting.h"
 #include "files/regular_file.h"
 
 #include <rapidjson/document.h>
@@ -18,32 +19,6 @@ constexpr char state_magic[4] = {'s', '1', 'v', 'c'};
 constexpr size_t state_header = 8, state_entry = 48;
 // Offsets in an entry: the record (kind, value, default, minimum, maximum), then the parameter's id.
 constexpr size_t at_kind = 0, at_value = 4, at_minimum = 36, at_id = 44;
-
-// RapidJSON reads iteratively, but a text of a million brackets would still cost its stack of containers: the
-// nesting is counted first.
-bool nesting_within(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool in_string = false, escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 const json* member(const json& object, const char* name)
 {
@@ -89,7 +64,7 @@ bool read_plugin_preset(const std::string& path, plugin_preset& out, std::string
         return false;
     }
     rapidjson::Document document;
-    const bool shallow = nesting_within(*text, deepest_nesting);
+    const bool shallow = json_nesting::within(*text, deepest_nesting);
     if (shallow)
         document.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
     if (!shallow || document.HasParseError() || !document.IsObject()) {
