@@ -28,11 +28,13 @@ public:
     color4f lookup(const color4f& pixel) const
     {
         return read_consistently([&] {
-            return detail::trilinear<padded_edge>(pixel, [&](int i) {
+            return detail::trilinear<padded_edge>(pixel, [&](int i, int step) {
                 // One 16-byte load straight into a vector register (two relaxed 64-bit loads went through general
                 // registers and the stack, a third of the lookup's time). Volatile, so it is made once, whole, and
-                // where it stands; a torn entry is caught by the sequence like a stale one.
-                return detail::lanes(*reinterpret_cast<const volatile entry_lanes*>(&entries[i]));
+                // where it stands; a torn entry is caught by the sequence like a stale one. The step added to the
+                // entry's address, not to its index: a volatile load takes a fixed step as its displacement then.
+                const volatile entry_lanes* first = reinterpret_cast<const volatile entry_lanes*>(&entries[i]);
+                return detail::lanes(first[step]);
             });
         });
     }

@@ -31,8 +31,8 @@ inline lanes broadcast(lanes v, int lane)
     return __builtin_shuffle(v, int_lanes{lane, lane, lane, lane});
 }
 
-/// `entry(i)` gives entry i, as lanes (A, R, G, B), of a lattice `edge` nodes to an axis, red slowest, blue
-/// fastest. At lut_edge the top node has no node above it and takes a step of 0 there. A lattice one node wider,
+/// `entry(i, step)` gives entry i + step, as lanes (A, R, G, B), of a lattice `edge` nodes to an axis, red slowest,
+/// blue fastest. At lut_edge the top node has no node above it and takes a step of 0 there. A lattice one node wider,
 /// its extra nodes repeating the top ones, takes the full step everywhere: the same values meet, so the same bits
 /// come out, and the eight corners lie at fixed distances from the first.
 template <int edge = lut_edge, typename Entry>
@@ -58,10 +58,10 @@ inline color4f trilinear(const color4f& pixel, Entry entry)
         db = b < lut_edge - 1 ? db : 0;
     }
     const lanes fr = broadcast(fraction, 1), fg = broadcast(fraction, 2), fb = broadcast(fraction, 3);
-    const lanes c00 = lerp(entry(base), entry(base + dr), fr);
-    const lanes c01 = lerp(entry(base + db), entry(base + dr + db), fr);
-    const lanes c10 = lerp(entry(base + dg), entry(base + dr + dg), fr);
-    const lanes c11 = lerp(entry(base + dg + db), entry(base + dr + dg + db), fr);
+    const lanes c00 = lerp(entry(base, 0), entry(base, dr), fr);
+    const lanes c01 = lerp(entry(base, db), entry(base, dr + db), fr);
+    const lanes c10 = lerp(entry(base, dg), entry(base, dr + dg), fr);
+    const lanes c11 = lerp(entry(base, dg + db), entry(base, dr + dg + db), fr);
     const lanes c0 = lerp(c00, c10, fg);
     const lanes c1 = lerp(c01, c11, fg);
     const lanes out = lerp(c0, c1, fb);
