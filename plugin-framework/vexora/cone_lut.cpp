@@ -92,7 +92,7 @@ void lut_identity(lut_lattice& lut)
 
 color4f lut_lookup_trilinear(const lut_lattice& lut, const color4f& pixel)
 {
-    return detail::trilinear(pixel, [&](int i) { return detail::to_lanes(lut[i]); });
+    return detail::trilinear(pixel, [&](int i, int step) { return detail::to_lanes(lut[i + step]); });
 }
 
 } // namespace ov1

@@ -28,11 +28,13 @@ public:
     color4f lookup(const color4f& pixel) const
     {
         return read_consistently([&] {
-            return detail::trilinear(pixel, [&](int i) {
+            return detail::trilinear<padded_edge>(pixel, [&](int i, int step) {
                 // One 16-byte load straight into a vector register (two relaxed 64-bit loads went through general
                 // registers and the stack, a third of the lookup's time). Volatile, so it is made once, whole, and
-                // where it stands; a torn entry is caught by the sequence like a stale one.
-                return detail::lanes(*reinterpret_cast<const volatile entry_lanes*>(&entries[i]));
+                // where it stands; a torn entry is caught by the sequence like a stale one. The step added to the
+                // entry's address, not to its index: a volatile load takes a fixed step as its displacement then.
+                const volatile entry_lanes* first = reinterpret_cast<const volatile entry_lanes*>(&entries[i]);
+                return detail::lanes(first[step]);
             });
         });
     }
@@ -60,6 +62,11 @@ private:
         }
     }
 
+    // One node wider than the LUT along each axis, the extra nodes repeating the top ones, so that a lookup finds
+    // its corners at fixed offsets without asking whether it stands on the top node.
+    static constexpr int padded_edge = lut_edge + 1;
+    static constexpr int padded_entries = padded_edge * padded_edge * padded_edge;
+
     typedef float entry_lanes __attribute__((vector_size(16), may_alias));
     struct alignas(16) entry_words {
         std::atomic<uint64_t> low{0};  ///< A, R
@@ -68,7 +75,7 @@ private:
 
     alignas(64) std::atomic<uint32_t> sequence{0};
     std::mutex writer;
-    alignas(64) std::array<entry_words, lut_entries> entries;
+    alignas(64) std::array<entry_words, padded_entries> entries;
 };
 
 } // namespace ov1

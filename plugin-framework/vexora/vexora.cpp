@@ -244,11 +244,6 @@ void vexora::update_auto_radius()
     }
 }
 
-void vexora::process_pixel(int, int, const color4f& input, color4f& output)
-{
-    output = lut.lookup(input);
-}
-
 bool vexora::export_lut(lut3d* target)
 {
     if (target == nullptr)

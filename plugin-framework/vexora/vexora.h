@@ -80,7 +80,7 @@ public:
     /// goes to an open editor view.
     void on_message(framework_message message) override;
     /// The input mapped through the LUT (R, G, B interpolated, A copied); x and y are not used.
-    void process_pixel(int x, int y, const color4f& input, color4f& output) override;
+    void process_pixel(int, int, const color4f& input, color4f& output) override { output = lut.lookup(input); }
     bool export_lut(lut3d* target) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "suite_cache.h"
 
 #include "framework/hash_id.h"
+#include "vexora/vexora.h"
 
 namespace ov1 {
 namespace {
@@ -34,9 +35,12 @@ void apply_frame_values(PF_InData* in_data, icomponent_v1& component, ihost_v1& 
 PF_Err render_frame(PF_InData* in_data, icomponent_v1* component, PF_EffectWorld* input, PF_EffectWorld* output)
 {
     const int32_t final = output->extent_hint.bottom - output->extent_hint.top;
+    const bool cone = dynamic_cast<vexora*>(component) != nullptr;
     if ((output->world_flags & PF_WorldFlag_DEEP) != 0)
-        return in_data->utils->iterate16(in_data, 0, final, input, nullptr, component, iterate_pixel16, output);
-    return in_data->utils->iterate(in_data, 0, final, input, nullptr, component, iterate_pixel8, output);
+        return in_data->utils->iterate16(in_data, 0, final, input, nullptr, component,
+                                         cone ? iterate_cone_pixel16 : iterate_pixel16, output);
+    return in_data->utils->iterate(in_data, 0, final, input, nullptr, component,
+                                   cone ? iterate_cone_pixel8 : iterate_pixel8, output);
 }
 
 PF_Err on_frame_setup(PF_InData* in_data, PF_ParamDef* params[])

@@ -1,6 +1,7 @@
 #include "pixel_conversion.h"
 
 #include "framework/component.h"
+#include "vexora/vexora.h"
 
 #include <emmintrin.h>
 
@@ -64,20 +65,48 @@ static inline PF_Pixel16 color_to_pixel16_inline(const color4f& c)
     return std::bit_cast<PF_Pixel16>(_mm_cvtsi128_si64(words));
 }
 
-PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
+namespace {
+
+// Through the cone effect's own type the call is direct and its lookup inlined here: the pixel stays in registers
+// from the host's bytes to the host's bytes, which is most of a frame's time at one thread.
+template <typename Component>
+PF_Err iterate8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
 {
     color4f result{};
-    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel8_to_color_inline(*in), result);
+    static_cast<Component*>(refcon)->process_pixel(x, y, pixel8_to_color_inline(*in), result);
     *out = color_to_pixel8_inline(result);
     return PF_Err_NONE;
 }
 
-PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
+template <typename Component>
+PF_Err iterate16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
 {
     color4f result{};
-    static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel16_to_color_inline(*in), result);
+    static_cast<Component*>(refcon)->process_pixel(x, y, pixel16_to_color_inline(*in), result);
     *out = color_to_pixel16_inline(result);
     return PF_Err_NONE;
+}
+
+} // namespace
+
+PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
+{
+    return iterate8<icomponent_v1>(refcon, x, y, in, out);
+}
+
+PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
+{
+    return iterate16<icomponent_v1>(refcon, x, y, in, out);
+}
+
+PF_Err iterate_cone_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
+{
+    return iterate8<vexora>(refcon, x, y, in, out);
+}
+
+PF_Err iterate_cone_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
+{
+    return iterate16<vexora>(refcon, x, y, in, out);
 }
 
 color4f pixel8_to_color(const PF_Pixel8& in)
