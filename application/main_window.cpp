@@ -55,6 +55,12 @@ bool MainWindow::open_command_line_image(const QStringList& arguments)
 MainWindow::MainWindow(QWidget* parent)
     : ov::main_window(parent)
 {
+    // The strips of the layout's faders decode on the workers while the rest is built; the first fader of each
+    // kind takes its strip from there.
+    ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
+                               QStringLiteral(":/gui/fader/fader_small_disabled.png"),
+                               QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
+                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png")});
     // The cursor of both views while a colour is picked.
     pipette_cursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_pipette.png")), 1, 30);
     // Where the presets live: the program's data folder.
@@ -89,11 +95,6 @@ MainWindow::MainWindow(QWidget* parent)
             lut->set_identity(); // ov::exception has written its message to std::cerr
         }
     }
-    // The strips of the layout's faders, side by side before its first fader of each kind.
-    ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
-                               QStringLiteral(":/gui/fader/fader_small_disabled.png"),
-                               QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
-                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png")});
     // The central grid: the top bar over the image view and the right-hand column.
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
