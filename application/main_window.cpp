@@ -120,6 +120,9 @@ MainWindow::MainWindow(QWidget* parent)
     controls_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     controls_area->horizontalScrollBar()->setEnabled(false);
     ov::set_dark_scrollbars(controls_area);
+    // The column takes its place before it is filled: moving a filled one would resolve the style sheets of all
+    // its widgets anew.
+    controls_area->setWidget(column_widget);
     grid->addWidget(controls_area, 1, 1);
     grid->setRowMinimumHeight(0, 42);
     grid->setColumnStretch(0, 1);
@@ -131,7 +134,6 @@ MainWindow::MainWindow(QWidget* parent)
     setup_layout_skintone(column);
     setup_layout_contrast(column);
     column->addStretch(1);
-    controls_area->setWidget(column_widget);
     // The colour space for images without a profile, and the preset box.
     read_fallback_profile_setting();
     refresh_preset_list();
