@@ -55,12 +55,13 @@ bool MainWindow::open_command_line_image(const QStringList& arguments)
 MainWindow::MainWindow(QWidget* parent)
     : ov::main_window(parent)
 {
-    // The strips of the layout's faders decode on the workers while the rest is built; the first fader of each
-    // kind takes its strip from there.
+    // The strips of the layout's faders and of the navigator's dial decode on the workers while the rest is
+    // built; the first fader of each kind takes its strip from there.
     ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
                                QStringLiteral(":/gui/fader/fader_small_disabled.png"),
                                QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
-                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png")});
+                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png"),
+                               QStringLiteral(":/gui/poti/gui.png")});
     // The cursor of both views while a colour is picked.
     pipette_cursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_pipette.png")), 1, 30);
     // Where the presets live: the program's data folder.

@@ -33,8 +33,8 @@ float range_fraction(int position, int minimum, int maximum)
     return float(position - minimum) / float(maximum - minimum);
 }
 
-// The strip pictures decoded so far, shared by every fader that draws one (QImage copies share their pixels): a
-// window holds dozens of faders of a few pictures, each a 250 × 4840 PNG. GUI thread.
+// The strip pictures decoded so far: a window holds dozens of faders of a few pictures, each a 250 × 4840 PNG.
+// GUI thread.
 QHash<QString, QImage>& decoded_strips()
 {
     static QHash<QString, QImage> decoded;
@@ -57,6 +57,8 @@ QHash<QString, std::shared_ptr<pending_strip>>& pending_strips()
     return pending;
 }
 
+} // namespace
+
 QImage strip_picture(const QString& path)
 {
     QHash<QString, QImage>& decoded = decoded_strips();
@@ -72,8 +74,6 @@ QImage strip_picture(const QString& path)
     }
     return decoded.insert(path, QImage(path)).value();
 }
-
-} // namespace
 
 void decode_strip_pictures(const QStringList& paths)
 {

@@ -61,6 +61,11 @@ protected:
     void report_later();
 };
 
+/// The strip picture at `path` (a column of frames, as faders and dials draw), decoded once and shared by every
+/// caller (QImage copies share their pixels); waits for its decode when decode_strip_pictures started one. GUI
+/// thread.
+QImage strip_picture(const QString& path);
+
 /// Starts decoding the strip pictures at `paths` side by side on the striping helper's workers and returns at
 /// once; the first fader of each picture takes it, waiting for its decode only if that has not finished, and
 /// every later one shares it. Without this the faders would decode them one after another as the first of each
