@@ -56,7 +56,7 @@ MainWindow::MainWindow(QWidget* parent)
     : ov::main_window(parent)
 {
     // The strips of the layout's faders and of the navigator's dial decode on the workers while the rest is
-    // built; the first fader of each kind takes its strip from there.
+    // built; the first fader or dial of each kind takes its strip from there.
     ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
                                QStringLiteral(":/gui/fader/fader_small_disabled.png"),
                                QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),

@@ -63,7 +63,7 @@ private:
 // waits for it and for the bare screen. Returns the seconds from just before the start to the change, or nothing
 // when the program showed nothing within 30 s or ended first. Its ending is not timed: it is no part of a start.
 std::optional<double> until_first_paint(const screen_centre& centre, std::vector<std::string> argv,
-                       const std::vector<std::string>& environment)
+                                        const std::vector<std::string>& environment)
 {
     const uint32_t bare = centre.pixel();
     std::vector<std::string> env = environment;

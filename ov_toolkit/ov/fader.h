@@ -67,9 +67,9 @@ protected:
 QImage strip_picture(const QString& path);
 
 /// Starts decoding the strip pictures at `paths` side by side on the striping helper's workers and returns at
-/// once; the first fader of each picture takes it, waiting for its decode only if that has not finished, and
-/// every later one shares it. Without this the faders would decode them one after another as the first of each
-/// is made: a window about to make faders of several kinds calls it early and builds the rest meanwhile.
+/// once; the first strip_picture of each takes it, waiting for its decode only if that has not finished. Without
+/// this the faders and dials would decode them one after another as the first of each is made: a window about to
+/// make them calls it early and builds the rest meanwhile.
 /// Pictures kept or started already are not decoded again. GUI thread.
 void decode_strip_pictures(const QStringList& paths);
 
