@@ -55,6 +55,13 @@ bool MainWindow::open_command_line_image(const QStringList& arguments)
 MainWindow::MainWindow(QWidget* parent)
     : ov::main_window(parent)
 {
+    // The strips of the layout's faders and of the navigator's dial decode on the workers while the rest is
+    // built; the first fader or dial of each kind takes its strip from there.
+    ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
+                               QStringLiteral(":/gui/fader/fader_small_disabled.png"),
+                               QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
+                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png"),
+                               QStringLiteral(":/gui/poti/gui.png")});
     // The cursor of both views while a colour is picked.
     pipette_cursor = QCursor(QPixmap(QStringLiteral(":/images/cursor_pipette.png")), 1, 30);
     // Where the presets live: the program's data folder.
@@ -89,11 +96,6 @@ MainWindow::MainWindow(QWidget* parent)
             lut->set_identity(); // ov::exception has written its message to std::cerr
         }
     }
-    // The strips of the layout's faders, side by side before its first fader of each kind.
-    ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
-                               QStringLiteral(":/gui/fader/fader_small_disabled.png"),
-                               QStringLiteral(":/gui/fader/fader_medium_no_center_mark.png"),
-                               QStringLiteral(":/gui/fader/fader_normal_center_mark.png")});
     // The central grid: the top bar over the image view and the right-hand column.
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -119,6 +121,9 @@ MainWindow::MainWindow(QWidget* parent)
     controls_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     controls_area->horizontalScrollBar()->setEnabled(false);
     ov::set_dark_scrollbars(controls_area);
+    // The column takes its place before it is filled: moving a filled one would resolve the style sheets of all
+    // its widgets anew.
+    controls_area->setWidget(column_widget);
     grid->addWidget(controls_area, 1, 1);
     grid->setRowMinimumHeight(0, 42);
     grid->setColumnStretch(0, 1);
@@ -130,7 +135,6 @@ MainWindow::MainWindow(QWidget* parent)
     setup_layout_skintone(column);
     setup_layout_contrast(column);
     column->addStretch(1);
-    controls_area->setWidget(column_widget);
     // The colour space for images without a profile, and the preset box.
     read_fallback_profile_setting();
     refresh_preset_list();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,19 +49,16 @@ constexpr int picture_height = 4000;
 /// Times `ours` and `peer` in interleaved rounds, one round per iteration of `state` (which of the two goes
 /// first alternates, so a busy moment of the machine falls on both), and reports: the iteration time is ours;
 /// `ms` and `<peer_name>_ms` are the medians of the two; `x_<peer_name>` is the median of the rounds' ratios ours
-/// / peer, with `x_min` and `x_max` beside it. Use with UseManualTime(). A run that returns false ends the
-/// benchmark with `failure`. `before`, when given, runs untimed before each run of either.
-inline void beside_peer(benchmark::State& state, const std::function<bool()>& ours, const std::function<bool()>& peer,
-                        const std::string& peer_name, const char* failure = "a run failed",
-                        const std::function<void()>& before = {})
+/// / peer, with `x_min` and `x_max` beside it. Use with UseManualTime(). Each run times itself: it returns the
+/// seconds its measured part took, or nothing when it failed, which ends the benchmark with `failure`.
+inline void beside_peer_timed(benchmark::State& state, const std::function<std::optional<double>()>& ours,
+                              const std::function<std::optional<double>()>& peer, const std::string& peer_name,
+                              const char* failure = "a run failed")
 {
-    const auto seconds = [&before](const std::function<bool()>& run, double& took) {
-        if (before)
-            before();
-        const auto start = std::chrono::steady_clock::now();
-        const bool done = run();
-        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return done;
+    const auto seconds = [](const std::function<std::optional<double>()>& run, double& took) {
+        const std::optional<double> measured = run();
+        took = measured.value_or(0.0);
+        return measured.has_value();
     };
     std::vector<double> our_times, peer_times, ratios;
     bool peer_first = false;
@@ -89,6 +87,25 @@ inline void beside_peer(benchmark::State& state, const std::function<bool()>& ou
         state.counters["x_min"] = *std::min_element(ratios.begin(), ratios.end());
         state.counters["x_max"] = *std::max_element(ratios.begin(), ratios.end());
     }
+}
+
+/// As beside_peer_timed, each run timed whole. A run that returns false ends the benchmark with `failure`.
+/// `before`, when given, runs untimed before each run of either.
+inline void beside_peer(benchmark::State& state, const std::function<bool()>& ours, const std::function<bool()>& peer,
+                        const std::string& peer_name, const char* failure = "a run failed",
+                        const std::function<void()>& before = {})
+{
+    const auto timed = [&before](const std::function<bool()>& run) {
+        return [&before, run = &run]() -> std::optional<double> {
+            if (before)
+                before();
+            const auto start = std::chrono::steady_clock::now();
+            if (!(*run)())
+                return std::nullopt;
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+    };
+    beside_peer_timed(state, timed(ours), timed(peer), peer_name, failure);
 }
 
 /// Swallows std::cout and std::cerr while it lives (the loaders' log lines).

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,10 +59,11 @@ private:
     xcb_screen_t* screen = nullptr;
 };
 
-// Starts `argv` with `environment` added, waits until the screen's centre changes (false after 30 s or when the
-// program ended first), then ends it and waits for it.
-bool until_first_paint(const screen_centre& centre, std::vector<std::string> argv,
-                       const std::vector<std::string>& environment)
+// Starts `argv` with `environment` added and waits until the screen's centre changes; then ends the program and
+// waits for it and for the bare screen. Returns the seconds from just before the start to the change, or nothing
+// when the program showed nothing within 30 s or ended first. Its ending is not timed: it is no part of a start.
+std::optional<double> until_first_paint(const screen_centre& centre, std::vector<std::string> argv,
+                                        const std::vector<std::string>& environment)
 {
     const uint32_t bare = centre.pixel();
     std::vector<std::string> env = environment;
@@ -80,14 +82,17 @@ bool until_first_paint(const screen_centre& centre, std::vector<std::string> arg
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
     const int spawned = posix_spawnp(&pid, args.front(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        return false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        return std::nullopt;
+    const auto until = start + std::chrono::seconds(30);
     bool painted = false;
+    auto painted_at = start;
     while (!painted && std::chrono::steady_clock::now() < until && waitpid(pid, nullptr, WNOHANG) == 0) {
         painted = centre.pixel() != bare;
+        painted_at = std::chrono::steady_clock::now();
         if (!painted)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -96,7 +101,9 @@ bool until_first_paint(const screen_centre& centre, std::vector<std::string> arg
     // The screen is bare again before the next round.
     for (int i = 0; i < 2000 && centre.pixel() != bare; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return painted;
+    if (!painted)
+        return std::nullopt;
+    return std::chrono::duration<double>(painted_at - start).count();
 }
 
 void first_paint_of_the_sample(benchmark::State& state)
@@ -127,7 +134,7 @@ void first_paint_of_the_sample(benchmark::State& state)
         state.SkipWithError("a program showed no window");
         return;
     }
-    vexora_bench::beside_peer(state, vexora, display, "display", "a program showed no window");
+    vexora_bench::beside_peer_timed(state, vexora, display, "display", "a program showed no window");
 }
 BENCHMARK(first_paint_of_the_sample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 

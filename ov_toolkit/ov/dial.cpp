@@ -1,5 +1,7 @@
 #include "ov/dial.h"
 
+#include "ov/fader.h"
+
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,7 +19,7 @@ const char* const tooltip_style =
 
 // current_value starts as NaN, which equals nothing, so the constructor's set_value always applies.
 dial::dial(double min, double max, double value, float accept_min_, float accept_max_, QWidget* parent)
-    : QDial(parent), image(":/gui/poti/gui.png"), default_value(float(value)),
+    : QDial(parent), image(strip_picture(QStringLiteral(":/gui/poti/gui.png"))), default_value(float(value)),
       current_value(std::numeric_limits<float>::quiet_NaN()), accept_min(accept_min_), accept_max(accept_max_)
 {
     setRange(int(min * 1000), int(max * 1000));

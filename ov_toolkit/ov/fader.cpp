@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 
 namespace ov {
 
@@ -30,13 +33,31 @@ float range_fraction(int position, int minimum, int maximum)
     return float(position - minimum) / float(maximum - minimum);
 }
 
-// The strip pictures decoded so far, shared by every fader that draws one (QImage copies share their pixels): a
-// window holds dozens of faders of a few pictures, each a 250 × 4840 PNG. GUI thread.
+// The strip pictures decoded so far: a window holds dozens of faders of a few pictures, each a 250 × 4840 PNG.
+// GUI thread.
 QHash<QString, QImage>& decoded_strips()
 {
     static QHash<QString, QImage> decoded;
     return decoded;
 }
+
+// A strip picture being decoded on a worker: once `done`, the picture or the exception its decode ended with.
+struct pending_strip {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    QImage picture;
+    std::exception_ptr error;
+};
+
+// The decodes started ahead and not yet asked for. GUI thread.
+QHash<QString, std::shared_ptr<pending_strip>>& pending_strips()
+{
+    static QHash<QString, std::shared_ptr<pending_strip>> pending;
+    return pending;
+}
+
+} // namespace
 
 QImage strip_picture(const QString& path)
 {
@@ -44,31 +65,41 @@ QImage strip_picture(const QString& path)
     const auto found = decoded.constFind(path);
     if (found != decoded.constEnd())
         return found.value();
+    if (const std::shared_ptr<pending_strip> strip = pending_strips().take(path)) {
+        std::unique_lock lock(strip->mutex);
+        strip->finished.wait(lock, [&strip] { return strip->done; });
+        if (strip->error)
+            std::rethrow_exception(strip->error);
+        return decoded.insert(path, strip->picture).value();
+    }
     return decoded.insert(path, QImage(path)).value();
 }
 
-} // namespace
-
 void decode_strip_pictures(const QStringList& paths)
 {
-    QHash<QString, QImage>& decoded = decoded_strips();
-    QStringList missing;
-    for (const QString& path : paths)
-        if (!decoded.contains(path) && !missing.contains(path))
-            missing.append(path);
-    std::vector<QImage> pictures(size_t(missing.size()));
-    // Fewer rows than bands would all fall to the last band: picture k stands for the rows from k * spread on,
-    // and the one band holding row k * spread decodes it, so the pictures go to different bands.
-    const int spread = stripe_count();
-    image_unified<image_simple<1>> no_image;
-    image_threaded_process<image_simple<1>>(
-        no_image, QRect(0, 0, 1, int(missing.size()) * spread), [&missing, &pictures, spread](auto&, const QRect& band) {
-            for (int k = 0; k < missing.size(); ++k)
-                if (band.top() <= k * spread && k * spread <= band.bottom())
-                    pictures[size_t(k)] = QImage(missing[k]);
+    const QHash<QString, QImage>& decoded = decoded_strips();
+    QHash<QString, std::shared_ptr<pending_strip>>& pending = pending_strips();
+    thread_pool<void>& workers = image_threaded_pool<image_simple<1>, 0>();
+    for (const QString& path : paths) {
+        if (decoded.contains(path) || pending.contains(path))
+            continue;
+        auto strip = std::make_shared<pending_strip>();
+        workers.add([strip, path](thread&) {
+            QImage picture;
+            std::exception_ptr error;
+            try {
+                picture = QImage(path);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            const std::lock_guard lock(strip->mutex);
+            strip->picture = std::move(picture);
+            strip->error = error;
+            strip->done = true;
+            strip->finished.notify_all();
         });
-    for (int k = 0; k < missing.size(); ++k)
-        decoded.insert(missing[k], pictures[size_t(k)]);
+        pending.insert(path, std::move(strip));
+    }
 }
 
 fader::fader(double min, double max, double value, bool logarithmic_, const QString& image_path)

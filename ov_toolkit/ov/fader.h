@@ -61,10 +61,16 @@ protected:
     void report_later();
 };
 
-/// Decodes the strip pictures at `paths` side by side on the striping helper's workers and keeps them for the
-/// faders that draw them, which would otherwise decode them one after another as the first of each is made: a
-/// window about to make faders of several kinds calls it first. Pictures kept already are not decoded again.
-/// GUI thread.
+/// The strip picture at `path` (a column of frames, as faders and dials draw), decoded once and shared by every
+/// caller (QImage copies share their pixels); waits for its decode when decode_strip_pictures started one. GUI
+/// thread.
+QImage strip_picture(const QString& path);
+
+/// Starts decoding the strip pictures at `paths` side by side on the striping helper's workers and returns at
+/// once; the first strip_picture of each takes it, waiting for its decode only if that has not finished. Without
+/// this the faders and dials would decode them one after another as the first of each is made: a window about to
+/// make them calls it early and builds the rest meanwhile.
+/// Pictures kept or started already are not decoded again. GUI thread.
 void decode_strip_pictures(const QStringList& paths);
 
 /// 81 × 12, strips ":/gui/fader/fader_small.png" and, while disabled, "fader_small_disabled.png".

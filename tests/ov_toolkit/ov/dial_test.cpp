@@ -1,4 +1,5 @@
 #include "ov/dial.h"
+#include "ov/fader.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -99,6 +100,17 @@ TEST(dial, paint_picks_the_frame_and_brings_dragged_positions_to_the_value)
     // An empty range uses frame 0.
     ov::dial flat(2, 2, 2, nullptr);
     EXPECT_EQ(flat.frame(), 0);
+}
+
+// The knob's strip is decoded once, ahead or on first use, and every dial draws those very pixels.
+TEST(dial, dials_share_their_strip_decoded_ahead)
+{
+    const QString path = QStringLiteral(":/gui/poti/gui.png");
+    ov::decode_strip_pictures({path});
+    const ov::dial first(0, 1, 0, nullptr), second(0, 1, 0, nullptr);
+    ASSERT_FALSE(first.image.isNull());
+    EXPECT_EQ(first.image, QImage(path));
+    EXPECT_EQ(first.image.constBits(), second.image.constBits());
 }
 
 TEST(dial_text, applies_its_text_when_the_focus_goes)
