@@ -224,14 +224,36 @@ void image_into_samples(std::vector<lane_samples>& channels, const image& source
     });
 }
 
-// Empty blocks for the target channels that have a lane, in the document's order, at the document's size.
-std::vector<lane_samples> written_channels(const target_channels& target)
+// A block of `bytes` taken from `spares` when one has that size, its old samples still in it; otherwise a fresh
+// one. Memory the process already has costs no fault and no zeroing by the system: the host's copy into a fresh
+// block pays for them on one thread.
+fresh_block reused(std::vector<fresh_block>& spares, size_t bytes)
+{
+    for (auto spare = spares.begin(); spare != spares.end(); ++spare)
+        if (spare->get_deleter().bytes == std::max<size_t>(bytes, 1)) {
+            fresh_block taken = std::move(*spare);
+            spares.erase(spare);
+            return taken;
+        }
+    return make_fresh_block(bytes);
+}
+
+void keep_blocks(std::vector<lane_samples>& channels, std::vector<fresh_block>& spares)
+{
+    for (lane_samples& c : channels)
+        spares.push_back(std::move(c.samples));
+    channels.clear();
+}
+
+// Blocks for the target channels that have a lane, in the document's order, at the document's size, to be
+// written whole.
+std::vector<lane_samples> written_channels(const target_channels& target, std::vector<fresh_block>& spares)
 {
     std::vector<lane_samples> channels;
     for (const ReadChannelDesc* c = &target.first; c != nullptr; c = c->next)
         if (const int which = lane_of(c->channelType); which >= 0)
-            channels.push_back(
-                {make_fresh_block(size_t(target.width * target.height * (c->depth / 8))), c->depth, which});
+            channels.push_back({reused(spares, size_t(target.width * target.height * (c->depth / 8))), c->depth,
+                                which});
     return channels;
 }
 
@@ -356,8 +378,8 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
     whole_mask = false;
     ones_due = false;
     source_due = false;
-    read_samples.clear();
-    converted.clear();
+    keep_blocks(read_samples, spares);
+    keep_blocks(converted, spares);
     source_image = renewed(source_image, w, h);
     result_image = renewed(result_image, w, h);
     zeros_due = true;
@@ -408,7 +430,7 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
         }
         if (!readable)
             return ended(false);
-        fresh_block samples = make_fresh_block(size_t(w * h * (c->depth / 8)));
+        fresh_block samples = reused(spares, size_t(w * h * (c->depth / 8))); // the reads below fill it whole
         if (scaled) {
             if (read_scaled(ports, c->port, first.bounds, w, h, c->depth, true, samples.get()) != 0) {
                 fail(globals, ps_error_host_insufficient);
@@ -439,7 +461,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
     const auto owner = component.lock();
     if (!owner)
         return;
-    converted.clear();
+    keep_blocks(converted, spares);
     on_message(framework_message(message_type::render_begin, invalid_id));
     const auto view = owner->get_view();
     const bool view_open = view && view->is_open();
@@ -454,7 +476,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         if (!preview && !view_open && target && target->width == w && target->height == h &&
             depths_supported(target->first)) {
             try {
-                converted = written_channels(*target);
+                converted = written_channels(*target, spares);
             } catch (const std::bad_alloc&) {
                 converted.clear(); // write_pixels tries again, and reports what it finds
             }
@@ -516,6 +538,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         }
         zeros_due = false;
     }
+    spares.clear(); // what this render did not take, the read and the render after it will not either
     if (view_open)
         on_message(framework_message(message_type::frame_rendered, invalid_id, source_image, result_image));
     else
@@ -566,7 +589,7 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
     std::vector<lane_samples> channels = std::move(converted);
     converted.clear();
     if (!converted_for(channels, first)) {
-        channels = written_channels(*target);
+        channels = written_channels(*target, spares);
         image_into_samples(channels, *source(), *result());
     }
     auto next = channels.begin();
@@ -592,6 +615,7 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
             return false;
         }
     }
+    keep_blocks(channels, spares); // for the next Start's read and render
     return true;
 }
 

@@ -90,6 +90,7 @@ private:
     bool cancelled = false;
     std::vector<lane_samples> read_samples; ///< the channels of the last read, while the source is due
     std::vector<lane_samples> converted; ///< the result in the target channels' samples, from the render
+    std::vector<fresh_block> spares;     ///< sample blocks of the last Start, for the next read and render
     bool source_due = false; ///< the source image is not yet made from read_samples
     bool zeros_due = false; ///< the result is zero but its storage not yet cleared (a render writes it whole)
     bool ones_due = false;  ///< the mask is 1 everywhere but its storage not yet filled
