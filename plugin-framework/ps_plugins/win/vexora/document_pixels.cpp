@@ -158,9 +158,10 @@ int32_t truncate(float v)
     return int32_t(v);
 }
 
-// A picture's channels are converted to or from its float image in one pass over the image, a row at a time for
-// every channel: the image is eight to sixteen times the size of a channel, and its rows come from memory once
-// instead of once per channel (memory, not arithmetic, is what bounds these loops on many cores).
+// A picture's channels are converted to or from its float image a row at a time for every channel: the image is
+// eight to sixteen times the size of a channel, and each of its rows is taken once instead of once per channel
+// (memory, not arithmetic, is what bounds these loops on many cores).
+
 // Row y of the channels, w pixels wide, as a row of the float image. Every lane of every pixel is written, 0 where
 // no channel fills it, so the image needs no clearing before.
 void samples_into_row(const std::vector<const lane_samples*>& each, int64_t w, int64_t y, float* row)
@@ -372,9 +373,9 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
     // The selection at its own depth: a 16-bit one weighs sample / 32768.
     const fresh_block weights = selection != nullptr ? make_fresh_block(size_t(w * h * 2)) : nullptr;
     // Each old image goes before its successor is made: a full-size read would otherwise hold two sets at once.
-    // The source and the mask are written whole below (the source whichever way the read ends). The result is
-    // zero until a render writes every pixel of it: it is cleared only if something reads it before (a Start
-    // renders at once, and clearing 384 MB that the render overwrites costs as much as a third of the render).
+    // The source and the mask are filled below or left due (the source whichever way the read ends). The result
+    // is zero until a render writes every pixel of it: it is cleared only if something reads it before (a Start
+    // renders at once, and a clear of 384 MB that the render overwrites is a whole pass over memory for nothing).
     whole_mask = false;
     ones_due = false;
     source_due = false;
