@@ -158,56 +158,117 @@ int32_t truncate(float v)
     return int32_t(v);
 }
 
-/// A channel's samples, w × h at `depth`, and the image lane they belong to.
-struct lane_samples {
-    fresh_block samples;
-    int32_t depth;
-    int lane;
-};
+// A picture's channels are converted to or from its float image a row at a time for every channel: the image is
+// eight to sixteen times the size of a channel, and each of its rows is taken once instead of once per channel
+// (memory, not arithmetic, is what bounds these loops on many cores).
 
-// A picture's channels are converted to or from its float image in one pass over the image, a row at a time for
-// every channel: the image is eight to sixteen times the size of a channel, and its rows come from memory once
-// instead of once per channel (memory, not arithmetic, is what bounds these loops on many cores).
-// Every lane of every pixel is written, 0 where no channel fills it, so the image needs no clearing before.
-void samples_into_image(const std::vector<lane_samples>& channels, image& picture)
+// Row y of the channels, w pixels wide, as a row of the float image. Every lane of every pixel is written, 0 where
+// no channel fills it, so the image needs no clearing before.
+void samples_into_row(const std::vector<const lane_samples*>& each, int64_t w, int64_t y, float* row)
 {
-    std::vector<const lane_samples*> each;
-    for (const lane_samples& c : channels)
+    std::memset(row, 0, size_t(w) * sizeof(color4f));
+    for (const lane_samples* c : each) {
+        const uint8_t* samples = c->samples.get();
+        const int32_t depth = c->depth;
+        const int which = c->lane;
+        for (int64_t x = 0; x < w; ++x)
+            row[x * 4 + which] = sample_to_float(sample_at(samples, size_t(y * w + x), depth), depth);
+    }
+}
+
+// Row y of the picture, w pixels wide, into its samples: transparency from the source, the colour lanes from the
+// result.
+void row_into_samples(const std::vector<lane_samples*>& each, const float* source_row, const float* result_row,
+                      int64_t w, int64_t y)
+{
+    for (lane_samples* c : each) {
+        uint8_t* samples = c->samples.get();
+        const int32_t depth = c->depth;
+        const int which = c->lane;
+        const float* from = which == 0 ? source_row : result_row;
+        for (int64_t x = 0; x < w; ++x)
+            put_sample(samples, size_t(y * w + x), depth, float_to_sample(from[x * 4 + which], depth));
+    }
+}
+
+template <typename Samples>
+std::vector<Samples*> each_of(std::vector<lane_samples>& channels)
+{
+    std::vector<Samples*> each;
+    for (lane_samples& c : channels)
         each.push_back(&c);
-    for_rows_in_parallel(0, picture.height, [each, w = picture.width, picture = &picture](int64_t first, int64_t last) {
-        for (int64_t y = first; y < last; ++y) {
-            std::memset(picture->row(y), 0, size_t(picture->row_bytes));
-            for (const lane_samples* c : each) {
-                const uint8_t* samples = c->samples.get();
-                const int32_t depth = c->depth;
-                const int which = c->lane;
-                for (int64_t x = 0; x < w; ++x)
-                    lane(*picture, x, y, which) = sample_to_float(sample_at(samples, size_t(y * w + x), depth), depth);
-            }
-        }
+    return each;
+}
+
+const float* float_row(const image& picture, int64_t y)
+{
+    return reinterpret_cast<const float*>(picture.row(y));
+}
+
+void samples_into_image(std::vector<lane_samples>& channels, image& picture)
+{
+    for_rows_in_parallel(0, picture.height, [each = each_of<const lane_samples>(channels), w = picture.width,
+                                             picture = &picture](int64_t first, int64_t last) {
+        for (int64_t y = first; y < last; ++y)
+            samples_into_row(each, w, y, reinterpret_cast<float*>(picture->row(y)));
     });
 }
 
-// Transparency comes from the source, the colour lanes from the result.
 void image_into_samples(std::vector<lane_samples>& channels, const image& source, const image& result)
 {
     if (channels.empty())
         return;
-    std::vector<lane_samples*> each;
-    for (lane_samples& c : channels)
-        each.push_back(&c);
-    for_rows_in_parallel(0, result.height, [each, w = result.width, source = &source,
+    for_rows_in_parallel(0, result.height, [each = each_of<lane_samples>(channels), source = &source,
                                             result = &result](int64_t first, int64_t last) {
         for (int64_t y = first; y < last; ++y)
-            for (lane_samples* c : each) {
-                uint8_t* samples = c->samples.get();
-                const int32_t depth = c->depth;
-                const int which = c->lane;
-                const image& from = which == 0 ? *source : *result;
-                for (int64_t x = 0; x < w; ++x)
-                    put_sample(samples, size_t(y * w + x), depth, float_to_sample(lane(from, x, y, which), depth));
-            }
+            row_into_samples(each, float_row(*source, y), float_row(*result, y), result->width, y);
     });
+}
+
+// A block of `bytes` taken from `spares` when one has that size, its old samples still in it; otherwise a fresh
+// one. Memory the process already has costs no fault and no zeroing by the system: the host's copy into a fresh
+// block pays for them on one thread.
+fresh_block reused(std::vector<fresh_block>& spares, size_t bytes)
+{
+    for (auto spare = spares.begin(); spare != spares.end(); ++spare)
+        if (spare->get_deleter().bytes == std::max<size_t>(bytes, 1)) {
+            fresh_block taken = std::move(*spare);
+            spares.erase(spare);
+            return taken;
+        }
+    return make_fresh_block(bytes);
+}
+
+void keep_blocks(std::vector<lane_samples>& channels, std::vector<fresh_block>& spares)
+{
+    for (lane_samples& c : channels)
+        spares.push_back(std::move(c.samples));
+    channels.clear();
+}
+
+// Blocks for the target channels that have a lane, in the document's order, at the document's size, to be
+// written whole.
+std::vector<lane_samples> written_channels(const target_channels& target, std::vector<fresh_block>& spares)
+{
+    std::vector<lane_samples> channels;
+    for (const ReadChannelDesc* c = &target.first; c != nullptr; c = c->next)
+        if (const int which = lane_of(c->channelType); which >= 0)
+            channels.push_back({reused(spares, size_t(target.width * target.height * (c->depth / 8))), c->depth,
+                                which});
+    return channels;
+}
+
+// Samples converted for these target channels: the same channels, depths and lanes in the same order.
+bool converted_for(const std::vector<lane_samples>& channels, const ReadChannelDesc& first)
+{
+    auto c = channels.begin();
+    for (const ReadChannelDesc* d = &first; d != nullptr; d = d->next)
+        if (const int which = lane_of(d->channelType); which >= 0) {
+            if (c == channels.end() || c->depth != d->depth || c->lane != which)
+                return false;
+            ++c;
+        }
+    return c == channels.end();
 }
 
 void clear_image(const image& picture)
@@ -217,12 +278,22 @@ void clear_image(const image& picture)
     });
 }
 
-// A new zero-filled float image of w × h that replaces `old`, made on the old one's storage when nothing else
-// holds that and it has this size. A Start after a Start then writes memory the process already has: memory fresh
-// from the system costs a fault and the system's zeroing on first touch, which many cores hardly speed up, and the
-// three images of a 24-megapixel document are 1.1 GiB. Without `clear` old storage is handed over as it is, for a
-// caller that writes every byte before anything reads the image.
-std::shared_ptr<image> renewed(std::shared_ptr<image>& old, int64_t w, int64_t h, bool clear)
+void fill_ones(const image& picture)
+{
+    for_rows_in_parallel(0, picture.height, [w = picture.width, picture = &picture](int64_t first, int64_t last) {
+        for (int64_t y = first; y < last; ++y) {
+            float* row = reinterpret_cast<float*>(picture->row(y));
+            std::fill(row, row + w * 4, 1.0f);
+        }
+    });
+}
+
+// A float image of w × h that replaces `old`, made on the old one's storage when nothing else holds that and it
+// has this size; old storage is handed over as it is, for a caller that writes every byte before anything reads
+// the image. A Start after a Start then writes memory the process already has: memory fresh from the system costs
+// a fault and the system's zeroing on first touch, which many cores hardly speed up, and the three images of a
+// 24-megapixel document are 1.1 GiB.
+std::shared_ptr<image> renewed(std::shared_ptr<image>& old, int64_t w, int64_t h)
 {
     if (!old || old.use_count() != 1 || !old->owns_data || old->data == nullptr || old->bottom_up != 0 ||
         old->format != image_format_argb_float || old->width != w || old->height != h ||
@@ -232,8 +303,6 @@ std::shared_ptr<image> renewed(std::shared_ptr<image>& old, int64_t w, int64_t h
     }
     auto again = std::make_shared<image>(std::move(*old));
     old.reset();
-    if (clear)
-        clear_image(*again);
     return again;
 }
 
@@ -304,11 +373,18 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
     // The selection at its own depth: a 16-bit one weighs sample / 32768.
     const fresh_block weights = selection != nullptr ? make_fresh_block(size_t(w * h * 2)) : nullptr;
     // Each old image goes before its successor is made: a full-size read would otherwise hold two sets at once.
-    // The source and the mask are written whole below (the source whichever way the read ends).
+    // The source and the mask are filled below or left due (the source whichever way the read ends). The result
+    // is zero until a render writes every pixel of it: it is cleared only if something reads it before (a Start
+    // renders at once, and a clear of 384 MB that the render overwrites is a whole pass over memory for nothing).
     whole_mask = false;
-    source_image = renewed(source_image, w, h, false);
-    result_image = renewed(result_image, w, h, true);
-    mask_image = renewed(mask_image, w, h, false);
+    ones_due = false;
+    source_due = false;
+    keep_blocks(read_samples, spares);
+    keep_blocks(converted, spares);
+    source_image = renewed(source_image, w, h);
+    result_image = renewed(result_image, w, h);
+    zeros_due = true;
+    mask_image = renewed(mask_image, w, h);
 
     // The loops below capture by value what they read per pixel (see for_rows_in_parallel).
     if (selection != nullptr) {
@@ -330,20 +406,19 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
                 }
         });
     } else {
-        // Without a selection every weight is 255 / 255, exactly 1: no buffer of weights to fill and read.
-        for_rows_in_parallel(0, h, [w, mask = mask_image.get()](int64_t first, int64_t last) {
-            for (int64_t y = first; y < last; ++y) {
-                float* row = reinterpret_cast<float*>(mask->row(y));
-                std::fill(row, row + w * 4, 1.0f);
-            }
-        });
+        // Without a selection every weight is 255 / 255, exactly 1: no buffer of weights to fill and read, and
+        // the mask is written only when something asks for it (the render takes the 1 from a constant).
         whole_mask = true;
+        ones_due = true;
     }
 
-    // Whichever way the read ends, the channels read so far are in their lanes.
+    // Whichever way the read ends, the channels read so far are in their lanes. They go into the source image
+    // when something asks for it: a render without an open editor converts each row as it takes it, and the
+    // source image, 384 MB for 24 megapixels, is neither written nor read again.
     std::vector<lane_samples> channels;
     const auto ended = [&](bool result) {
-        samples_into_image(channels, *source_image);
+        read_samples = std::move(channels);
+        source_due = true;
         return result;
     };
     for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
@@ -356,7 +431,7 @@ bool ps_host_interface::read_pixels(filter_globals& globals, bool preview)
         }
         if (!readable)
             return ended(false);
-        fresh_block samples = make_fresh_block(size_t(w * h * (c->depth / 8)));
+        fresh_block samples = reused(spares, size_t(w * h * (c->depth / 8))); // the reads below fill it whole
         if (scaled) {
             if (read_scaled(ports, c->port, first.bounds, w, h, c->depth, true, samples.get()) != 0) {
                 fail(globals, ps_error_host_insufficient);
@@ -387,17 +462,43 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
     const auto owner = component.lock();
     if (!owner)
         return;
+    keep_blocks(converted, spares);
     on_message(framework_message(message_type::render_begin, invalid_id));
+    const auto view = owner->get_view();
+    const bool view_open = view && view->is_open();
+    if (view_open)
+        source(); // the editor is shown the source with the result
     if (source_image && result_image && mask_image && source_image->data != nullptr) {
         const int64_t w = source_image->width, h = source_image->height;
+        // A render of the whole document for the write that follows converts each row into the target channels'
+        // samples while the row is still in the cache: a pass of its own would read the whole result from memory
+        // again. An open editor may still show the result, so then write_pixels converts it.
+        const std::optional<target_channels> target = target_of(globals);
+        if (!preview && !view_open && target && target->width == w && target->height == h &&
+            depths_supported(target->first)) {
+            try {
+                converted = written_channels(*target, spares);
+            } catch (const std::bad_alloc&) {
+                converted.clear(); // write_pixels tries again, and reports what it finds
+            }
+        }
         // Each part renders with its own copies of the component, the width and the images: a virtual call per
         // pixel makes the loop read them again every time.
         // A mask of ones (no selection) is not read: the blend takes the same 1 from a constant, and the render,
         // bound by memory on many cores, moves a third less.
         const auto render_rows = [w, component = owner.get(), source = source_image.get(), mask = mask_image.get(),
-                                  result = result_image.get(), whole = whole_mask](int64_t first, int64_t last) {
+                                  result = result_image.get(), whole = whole_mask,
+                                  read = source_due ? each_of<const lane_samples>(read_samples)
+                                                    : std::vector<const lane_samples*>{},
+                                  from_samples = source_due,
+                                  each = each_of<lane_samples>(converted)](int64_t first, int64_t last) {
+            // A row of the source made from the samples, in this thread's cache.
+            std::vector<float> made(from_samples ? size_t(w) * 4 : 0);
             for (int64_t y = first; y < last; ++y) {
-                const auto* in_row = reinterpret_cast<const color4f*>(source->row(y));
+                if (from_samples)
+                    samples_into_row(read, w, y, made.data());
+                const float* source_row = from_samples ? made.data() : float_row(*source, y);
+                const auto* in_row = reinterpret_cast<const color4f*>(source_row);
                 const auto* mask_row = reinterpret_cast<const color4f*>(mask->row(y));
                 auto* out_row = reinterpret_cast<color4f*>(result->row(y));
                 for (int64_t x = 0; x < w; ++x) {
@@ -414,6 +515,7 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
                     out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r,
                                   in.g + (out.g - in.g) * m.g, in.b + (out.b - in.b) * m.b};
                 }
+                row_into_samples(each, source_row, float_row(*result, y), w, y);
             }
         };
         const int32_t total = int32_t(h / 8);
@@ -422,21 +524,53 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
         // The rows run on every core; the host hears of the rows done from this thread, in row order, as one pass
         // over the rows would tell it.
         int64_t told = 0;
-        for_rows_in_parallel(0, h, render_rows, [&](int64_t up_to) {
-            for (; told < up_to && !preview; ++told)
-                if (told % 8 == 0) {
-                    if (progress != nullptr)
-                        progress(done, total);
-                    ++done;
-                }
-        });
+        try {
+            for_rows_in_parallel(0, h, render_rows, [&](int64_t up_to) {
+                for (; told < up_to && !preview; ++told)
+                    if (told % 8 == 0) {
+                        if (progress != nullptr)
+                            progress(done, total);
+                        ++done;
+                    }
+            });
+        } catch (...) {
+            converted.clear(); // rows a failed render left out are not written
+            throw;
+        }
+        zeros_due = false;
     }
-    const auto view = owner->get_view();
-    if (view && view->is_open())
+    spares.clear(); // what this render did not take, the read and the render after it will not either
+    if (view_open)
         on_message(framework_message(message_type::frame_rendered, invalid_id, source_image, result_image));
     else
         on_message(framework_message(message_type::frame_rendered, invalid_id));
     on_message(framework_message(message_type::render_end, invalid_id));
+}
+
+const std::shared_ptr<image>& ps_host_interface::source()
+{
+    if (source_due && source_image)
+        samples_into_image(read_samples, *source_image);
+    source_due = false;
+    read_samples.clear();
+    return source_image;
+}
+
+const std::shared_ptr<image>& ps_host_interface::result()
+{
+    converted.clear();
+    if (zeros_due && result_image)
+        clear_image(*result_image);
+    zeros_due = false;
+    return result_image;
+}
+
+const std::shared_ptr<image>& ps_host_interface::mask()
+{
+    if (ones_due && mask_image)
+        fill_ones(*mask_image);
+    ones_due = false;
+    return mask_image;
 }
 
 bool ps_host_interface::write_pixels(filter_globals& globals)
@@ -453,12 +587,13 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
         return false;
     // Every channel with a lane is converted before the first write (see image_into_samples); the component's
     // alpha is always 1, so transparency goes back as the document had it.
-    std::vector<lane_samples> channels;
-    for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next)
-        if (const int which = lane_of(c->channelType); which >= 0)
-            channels.push_back({make_fresh_block(size_t(width * height * (c->depth / 8))), c->depth, which});
-    image_into_samples(channels, *source_image, *result_image);
-    auto converted = channels.begin();
+    std::vector<lane_samples> channels = std::move(converted);
+    converted.clear();
+    if (!converted_for(channels, first)) {
+        channels = written_channels(*target, spares);
+        image_into_samples(channels, *source(), *result());
+    }
+    auto next = channels.begin();
     for (const ReadChannelDesc* c = &first; c != nullptr; c = c->next) {
         if (stopped(globals))
             return true;
@@ -475,12 +610,13 @@ bool ps_host_interface::write_pixels(filter_globals& globals)
             fail(globals, ps_error_bad_channel);
             return false;
         }
-        const PixelMemoryDesc desc = memory((converted++)->samples.get(), width, c->depth);
+        const PixelMemoryDesc desc = memory((next++)->samples.get(), width, c->depth);
         if (ports.WritePixelsToBaseLevel(c->writePort, &first.bounds, &desc) != 0) {
             fail(globals, ps_error_host_insufficient);
             return false;
         }
     }
+    keep_blocks(channels, spares); // for the next Start's read and render
     return true;
 }
 

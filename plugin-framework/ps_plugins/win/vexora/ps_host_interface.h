@@ -2,6 +2,7 @@
 
 #include "filter_entry.h"
 #include "framework/color4f.h"
+#include "framework/fresh_memory.h"
 #include "framework/host.h"
 #include "framework/image.h"
 #include "framework/window_types.h"
@@ -9,8 +10,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ov1 {
+
+/// A channel's samples, width × height at `depth`, and the image lane they belong to (0 transparency, 1..3
+/// red, green, blue).
+struct lane_samples {
+    fresh_block samples;
+    int32_t depth;
+    int lane;
+};
 
 /// The filter's host object: who the host is, whether a render is due, the editor's cancel request, and the
 /// three images of the pixel path (document, rendered, selection weights). One per process, made by
@@ -51,17 +61,23 @@ public:
     /// 1,400 pixels for a preview. False when it stopped early (with a code in the globals' result where the
     /// host failed).
     bool read_pixels(filter_globals& globals, bool preview);
-    /// Writes the rendered image back into the document's target channels; false when it stopped early.
+    /// Writes the rendered image back into the document's target channels; false when it stopped early. The
+    /// samples the last render of the whole document converted as it went are written when they are still those
+    /// of the result image.
     bool write_pixels(filter_globals& globals);
-    /// Runs every pixel through the component and blends it with the selection, when a change is counted.
+    /// Runs every pixel through the component and blends it with the selection, when a change is counted. A
+    /// render of the whole document with the editor closed also converts each row for the document's target
+    /// channels, for write_pixels.
     void render(filter_globals& globals, bool preview);
     /// Returns the cancel request and clears it.
     bool take_cancel_request();
 
-    /// The images of the last read (empty before the first).
-    const std::shared_ptr<image>& source() const { return source_image; }
-    const std::shared_ptr<image>& result() const { return result_image; }
-    const std::shared_ptr<image>& mask() const { return mask_image; }
+    /// The images of the last read (empty before the first). Each is written out here when a read left it due
+    /// (the source from the channels read, the result zero, the mask ones); a caller may change the result, so the
+    /// samples a render converted from it for write_pixels go.
+    const std::shared_ptr<image>& source();
+    const std::shared_ptr<image>& result();
+    const std::shared_ptr<image>& mask();
     int32_t changes() const { return change_counter; }
 
 private:
@@ -72,6 +88,12 @@ private:
     int16_t colour_space = plugIncolorServicesRGBSpace;
     int32_t change_counter = 0;
     bool cancelled = false;
+    std::vector<lane_samples> read_samples; ///< the channels of the last read, while the source is due
+    std::vector<lane_samples> converted; ///< the result in the target channels' samples, from the render
+    std::vector<fresh_block> spares;     ///< sample blocks of the last Start, for the next read and render
+    bool source_due = false; ///< the source image is not yet made from read_samples
+    bool zeros_due = false; ///< the result is zero but its storage not yet cleared (a render writes it whole)
+    bool ones_due = false;  ///< the mask is 1 everywhere but its storage not yet filled
     bool whole_mask = false; ///< the mask holds 1 everywhere (no selection): the render need not read it
 };
 

@@ -112,6 +112,56 @@ TEST(document_pixels, every_read_makes_zeroed_images_and_leaves_a_held_one_alone
         EXPECT_TRUE(zero_except_colour(*picture, true));
 }
 
+// A render for the write converts each row as it goes, from the channels as read; the document gets the same
+// samples as from images made whole before the render and converted after it. A result changed after the render
+// is what goes back.
+TEST(document_pixels, a_render_for_the_write_gives_what_the_whole_images_give)
+{
+    const struct {
+        int depth;
+        bool alpha;
+        int selection;
+    } cases[] = {{8, false, 0}, {16, false, 0}, {8, true, 16}, {16, true, 8}, {16, false, 16}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.depth) + (c.alpha ? " alpha" : "") + " selection " +
+                                 std::to_string(c.selection);
+        const ps_host::document before = pattern(37, 11, c.depth, c.alpha, c.selection);
+        std::vector<ps_host::document> written;
+        for (const bool whole_first : {false, true}) {
+            ps_host::simulated_host host(PluginMain, PiPL.data(), PiPL.size());
+            host.doc = before;
+            direct_call call(host);
+            const auto contrast = call.component->get_parameter_by_name("Global Contrast");
+            parameter_value v = contrast->get_value();
+            v.value.continuous = 40;
+            contrast->set_value(v, true);
+            ov1::ps_host_interface& object = *call.host_object;
+            ASSERT_TRUE(object.read_pixels(call.globals, false)) << what;
+            if (whole_first)
+                object.source();
+            object.request_update();
+            object.render(call.globals, false);
+            if (whole_first)
+                object.result();
+            ASSERT_TRUE(object.write_pixels(call.globals)) << what;
+            written.push_back(*host.doc);
+        }
+        EXPECT_FALSE(written[0] == before) << what;
+        EXPECT_EQ(written[0], written[1]) << what;
+    }
+
+    ps_host::simulated_host host(PluginMain, PiPL.data(), PiPL.size());
+    host.doc = pattern(9, 3, 8);
+    direct_call call(host);
+    ov1::ps_host_interface& object = *call.host_object;
+    ASSERT_TRUE(object.read_pixels(call.globals, false));
+    object.request_update();
+    object.render(call.globals, false);
+    reinterpret_cast<float*>(object.result()->row(1))[4 * 4 + 2] = 0.5f; // green of (4, 1)
+    ASSERT_TRUE(object.write_pixels(call.globals));
+    EXPECT_EQ(host.doc->channels[1].get(4, 1), 127u);
+}
+
 TEST(document_pixels, eight_bits_come_back_exactly_sixteen_bits_as_pinned)
 {
     for (uint32_t v = 0; v <= 255; ++v)
