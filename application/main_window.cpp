@@ -52,21 +52,9 @@ bool MainWindow::open_command_line_image(const QStringList& arguments)
     return image_area->load_file(file);
 }
 
-QString MainWindow::start_picture(const QStringList& arguments)
-{
-    if (!arguments.isEmpty() && QFileInfo::exists(arguments.first()))
-        return arguments.first();
-    if (!settings.value("settings_reopen", true).toBool())
-        return {};
-    return settings.value("settings_file_last_image", "").toString();
-}
-
 MainWindow::MainWindow(QWidget* parent)
     : ov::main_window(parent)
 {
-    // ExifTool reads the start picture's tags while the window is built; its load takes them.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    ov::request_tags_ahead(start_picture(arguments));
     // The strips of the layout's faders and of the navigator's dial decode on the workers while the rest is
     // built; the first fader or dial of each kind takes its strip from there.
     ov::decode_strip_pictures({QStringLiteral(":/gui/fader/fader_small.png"),
@@ -157,12 +145,12 @@ MainWindow::MainWindow(QWidget* parent)
             &MainWindow::on_screen_profile_changed);
     // The settings; they may reopen the last image. A command-line image replaces a reopened one: while it may
     // still show, the reopen waits, and its decode is spared once it does.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString reopen = load_settings(!arguments.isEmpty() && QFileInfo::exists(arguments.first()));
     // The main view's paint and drop hooks and the hatching toggle.
     setup_view_hooks_and_hatching();
     if (!open_command_line_image(arguments) && !reopen.isEmpty())
         image_area->load_file(reopen);
-    ov::drop_tags_ahead();
     // Drops on the window, and the keyboard shortcuts.
     setAcceptDrops(true);
     setup_shortcuts();

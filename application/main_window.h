@@ -76,9 +76,6 @@ public:
     /// the log; further ones are ignored. A file that is not there is reported as one that does not load.
     /// False when there is no argument or its file is missing or does not load.
     bool open_command_line_image(const QStringList& arguments);
-    /// The picture the window starts with, given the program's arguments (without the program's name): the
-    /// first argument when its file is there, else the last image when the settings reopen it; empty for none.
-    QString start_picture(const QStringList& arguments);
 
     // --- The look and its rendering (main_window_render.cpp) ---
 

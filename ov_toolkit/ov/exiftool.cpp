@@ -45,7 +45,7 @@ QByteArray printable(const QString& text)
 // characters are plain file arguments.
 bool checked_path(const QString& file_name, const char* signature, QString& path)
 {
-    if (!exiftool::accepts_file_name(file_name)) {
+    if (file_name.isEmpty() || holds_control(file_name)) {
         qWarning("%s: Refused file name '%s': it is empty or holds a control character.", signature,
                  printable(file_name).constData());
         return false;
@@ -111,11 +111,6 @@ exif_response* exiftool::start_task(const QByteArray& data)
 exif_tag_map exiftool::read_tags(QString file_name, bool group_names, bool debug_print)
 {
     return await_tags(request_tags(file_name, group_names), file_name, debug_print);
-}
-
-bool exiftool::accepts_file_name(const QString& file_name)
-{
-    return !file_name.isEmpty() && !holds_control(file_name);
 }
 
 exif_response* exiftool::request_tags(const QString& file_name, bool group_names)

@@ -67,8 +67,6 @@ public:
     /// when the name is refused (control characters, or not a regular file), ExifTool is not running, or no
     /// reply came in time.
     static exif_tag_map read_tags(QString file_name, bool group_names, bool debug_print);
-    /// True when a file name would be passed to ExifTool: not empty and free of control characters.
-    static bool accepts_file_name(const QString& file_name);
     /// read_tags in two halves, so that the caller can work while ExifTool reads the file: the request is sent
     /// and returned at once (null when the name is refused, as read_tags refuses it) ...
     static exif_response* request_tags(const QString& file_name, bool group_names);

@@ -3,7 +3,6 @@
 #include "ov/image_threaded_process.h"
 #include "ov/out_of_memory.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -44,21 +43,6 @@ void load_pixels(image_unified<Impl>& image, const QString& file_name, bool rese
     }
 }
 
-// The one request made ahead of a load, and the name it is for.
-struct tags_ahead {
-    QString file_name;
-    exif_response* request = nullptr;
-};
-tags_ahead ahead;
-
-// The request made ahead for `file_name`, or null; either way none is kept after this.
-exif_response* take_tags_ahead(const QString& file_name)
-{
-    exif_response* request = ahead.file_name == file_name ? ahead.request : nullptr;
-    ahead = {};
-    return request;
-}
-
 template <typename Impl>
 bool has_content(const image_unified<Impl>& image)
 {
@@ -97,9 +81,7 @@ bool image_unified<Impl>::load_with_exif(const QString& file_name, bool plain, b
             is_jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
             is_tiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
             is_raw = is_raw_file_name(file_name);
-            tags_request = take_tags_ahead(file_name);
-            if (tags_request == nullptr)
-                tags_request = exiftool::request_tags(file_name, false);
+            tags_request = exiftool::request_tags(file_name, false);
         }
         // Asked for once the pixels are decoded: ExifTool reads the file meanwhile. The tags decide the turn.
         bool tags_known = plain;
@@ -129,26 +111,6 @@ bool image_unified<Impl>::load_with_exif(const QString& file_name, bool plain, b
         adjust_black_white(0.1f);
     }
     return has_content(*this);
-}
-
-void request_tags_ahead(const QString& file_name)
-{
-    drop_tags_ahead();
-    if (file_name.startsWith(QLatin1Char(':')) || !exiftool::accepts_file_name(file_name))
-        return;
-    // As a load opens it, but without a word: what the load would report, it reports itself.
-    regular_file::status why;
-    const int descriptor =
-        regular_file::open_for_reading(QFile::encodeName(file_name).toStdString(), picture_file_limit(), why);
-    if (descriptor < 0)
-        return;
-    ::close(descriptor);
-    ahead = {file_name, exiftool::request_tags(file_name, false)};
-}
-
-void drop_tags_ahead()
-{
-    ahead = {};
 }
 
 template bool image_unified<image_simple<1>>::load_with_exif(const QString&, bool, bool, bool);

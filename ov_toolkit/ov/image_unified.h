@@ -432,12 +432,4 @@ public:
     }
 };
 
-/// Asks ExifTool for the tags of the picture `file_name` ahead of its load, so that it reads them while the
-/// caller works: the file is opened as a load opens it (without blocking, a regular file of bounded size) and
-/// named to ExifTool only then. Silent: a name the load would refuse or report on is left to the load. The next
-/// `load_with_exif` that wants tags takes the request when it is for the same name. GUI thread.
-void request_tags_ahead(const QString& file_name);
-/// Forgets a request made ahead that no load has taken: a later load of that name asks anew. GUI thread.
-void drop_tags_ahead();
-
 } // namespace ov

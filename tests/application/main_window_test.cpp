@@ -345,29 +345,6 @@ TEST_F(main_window_shown, a_screen_profile_change_maps_the_view)
     EXPECT_EQ(window->display_lut, nullptr) << "the identity needs no table";
 }
 
-// The picture the window starts with, whose tags are asked for ahead: the command line's when its file is
-// there, else the last image when the settings reopen it.
-TEST_F(main_window_shown, the_start_picture)
-{
-    const QString dir = QString::fromStdString(vexora_test::make_temp_dir("start"));
-    const QString there = dir + "/there.png", last = dir + "/last.png";
-    ASSERT_TRUE(quarters(4, 4).save(there));
-    struct row {
-        QStringList arguments;
-        bool reopen;
-        QString expected;
-    } rows[] = {
-        {{there}, true, there},       {{there, last}, false, there},
-        {{dir + "/missing.png"}, true, last}, {{}, true, last},
-        {{}, false, QString()},       {{dir + "/missing.png"}, false, QString()},
-    };
-    window->settings.setValue("settings_file_last_image", last);
-    for (const row& r : rows) {
-        window->settings.setValue("settings_reopen", r.reopen);
-        EXPECT_EQ(window->start_picture(r.arguments), r.expected) << r.arguments.join(' ').toStdString() << r.reopen;
-    }
-}
-
 // Renders asked for while the window is built (a picture loaded before the show) wait until something can be
 // seen: the show, or a paint of the hidden window such as a grab. Then they are made once, the same pictures as
 // a render asked for afterwards. After the show, the first paint renders again only when the view's size has

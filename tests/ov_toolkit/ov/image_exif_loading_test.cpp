@@ -17,7 +17,6 @@
 
 #include <map>
 #include <sstream>
-#include <utility>
 
 using vexora_test::pixel_bytes;
 using vexora_test::rgb_picture;
@@ -87,16 +86,6 @@ std::string difference(ov::image_unified<ov::image_freeimage>& image, const rgb_
         }
     }
     return {};
-}
-
-// In `dir`: a FIFO without a writer (an open would wait for ever) and a link to a device without end, named like
-// pictures.
-std::pair<QString, QString> special_files(const std::string& dir)
-{
-    const QString pipe = QString::fromStdString(dir + "/pipe.jpg"), zero = QString::fromStdString(dir + "/zero.tif");
-    EXPECT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    EXPECT_EQ(symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
-    return {pipe, zero};
 }
 
 class exif_loading : public testing::Test {
@@ -295,7 +284,10 @@ TEST(exif_loading_plain, resource_paths_and_plain_loads_send_no_request)
 // refused with a log line before ExifTool or any decoder opens them, for every store and with or without tags.
 TEST(exif_loading_files, what_is_no_regular_file_is_refused_before_anything_reads_it)
 {
-    const auto [pipe, zero] = special_files(vexora_test::make_temp_dir("special"));
+    const std::string dir = vexora_test::make_temp_dir("special");
+    const QString pipe = QString::fromStdString(dir + "/pipe.jpg"), zero = QString::fromStdString(dir + "/zero.tif");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
     vexora_test::fake_exiftool fake;
     for (const QString& name : {pipe, zero})
         for (const bool plain : {false, true}) {
@@ -311,76 +303,5 @@ TEST(exif_loading_files, what_is_no_regular_file_is_refused_before_anything_read
             const std::string line = "Can't load " + name.toStdString() + ". It is not a regular file.\n";
             EXPECT_EQ(err.text(), line + line + line);
         }
-    EXPECT_TRUE(fake.commands().isEmpty());
-}
-
-namespace {
-
-// The commands the fake has read, as the file names they asked about (one a command).
-QStringList asked(const vexora_test::fake_exiftool& fake)
-{
-    QStringList names;
-    for (const QByteArray& line : fake.commands().split('\n'))
-        if (line.startsWith('/'))
-            names << QString::fromUtf8(line);
-    return names;
-}
-
-} // namespace
-
-// Tags asked for ahead serve the next load of that name only, once: the fake's replies come in order, so the
-// "Make" a load ends with tells which request it took.
-TEST(exif_loading_ahead, the_next_load_of_the_same_name_takes_the_reply)
-{
-    const QString a = fixture("plain.png"), b = fixture("plain.jpg");
-    vexora_test::fake_exiftool fake(R"({"replies":[{"chunks":["-Orientation=Rotate 90 CW\n-Make=1\n{ready}\n"]},)"
-                                    R"({"chunks":["-Make=2\n{ready}\n"]},{"chunks":["-Make=3\n{ready}\n"]},)"
-                                    R"({"chunks":["-Make=4\n{ready}\n"]},{"chunks":["-Make=5\n{ready}\n"]}]})");
-    auto load = [](const QString& name) {
-        ov::image_unified<ov::image_freeimage> image;
-        EXPECT_TRUE(image.load_with_exif(name, false, false, true));
-        return image;
-    };
-    ov::request_tags_ahead(a);
-    const auto first = load(a);
-    EXPECT_EQ(first.metadata.value("Make"), "1");
-    EXPECT_EQ(first.pixel_width(), 3) << "turned as the reply asked ahead says";
-    EXPECT_EQ(asked(fake), QStringList{a});
-    EXPECT_EQ(load(a).metadata.value("Make"), "2") << "a second load asks anew";
-
-    // A load of another name asks for its own tags and leaves the request ahead unused; it is dropped.
-    ov::request_tags_ahead(a);
-    EXPECT_EQ(load(b).metadata.value("Make"), "4");
-    EXPECT_EQ(load(a).metadata.value("Make"), "5");
-    EXPECT_EQ(asked(fake), (QStringList{a, a, a, b, a}));
-
-    // Dropped: nothing is asked again, and a load asks anew.
-    ov::request_tags_ahead(b);
-    ov::drop_tags_ahead();
-    EXPECT_TRUE(load(b).metadata.value("Make").isEmpty()) << "the fake's replies have run out";
-    EXPECT_EQ(asked(fake), (QStringList{a, a, a, b, a, b, b}));
-}
-
-// What a load refuses or reports on is not asked about ahead, and nothing is said: the load says it as before.
-TEST(exif_loading_ahead, refused_names_are_left_to_the_load)
-{
-    const std::string dir = vexora_test::make_temp_dir("ahead");
-    const auto [pipe, zero] = special_files(dir);
-    vexora_test::fake_exiftool fake;
-    const QString folder = QString::fromStdString(dir);
-    const QString line_feed = fake.file(QStringLiteral("line\nfeed.png"));
-    for (const QString& name : {pipe, zero, folder + "/missing.png", folder, line_feed, QString(),
-                                QStringLiteral(":/images/icon_vx.png")}) {
-        SCOPED_TRACE(name.toStdString());
-        vexora_test::capture_stream err(std::cerr);
-        ov::request_tags_ahead(name);
-        EXPECT_EQ(err.text(), "");
-    }
-    EXPECT_TRUE(fake.commands().isEmpty());
-    ov::request_tags_ahead(pipe);
-    vexora_test::capture_stream err(std::cerr);
-    ov::image_unified<ov::image_freeimage> image;
-    EXPECT_FALSE(image.load_with_exif(pipe, false, false, true));
-    EXPECT_EQ(err.text(), "Can't load " + pipe.toStdString() + ". It is not a regular file.\n");
     EXPECT_TRUE(fake.commands().isEmpty());
 }
