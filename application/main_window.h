@@ -56,6 +56,7 @@ class fader;
 class hcl_lut_cone;
 class histogram;
 class lineedit;
+class timer;
 class navigator_zoom_widget;
 class widget_image_area;
 } // namespace ov
@@ -85,6 +86,9 @@ public:
     look_settings current_look_settings() const;
     /// Recalculates the look and redraws the histogram, the main view and the navigator.
     void update_image();
+    /// Renders the histogram, the main view and the navigator through the current look; held back until the
+    /// window is first shown.
+    void render_pictures(ov::timer& timer);
     /// Counts the result histogram on a thumbnail of the loaded image rendered through the look.
     void refresh_resulting_histogram();
     /// Rebuilds the display table of the main view from the loaded image's transform towards `screen_profile`.
@@ -236,6 +240,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -298,6 +303,12 @@ public:
     ov::image_unified<ov::image_crossbreed> histogram_thumbnail;
     /// The main view's transform at the last paint.
     QTransform last_painted_transform;
+    /// The window has been shown or a view painted: renders are no longer held back.
+    bool pictures_seen = false;
+    /// Renders were asked for before then; the show (or the first paint) makes them.
+    bool pictures_wait_for_show = false;
+    /// The show rendered them: its first paint checks that the view's size stayed.
+    bool check_size_at_first_paint = false;
     /// The external view's transform at its last paint.
     QTransform last_external_transform;
     /// The main view's visible scene rectangle when it was last rendered for a view change.

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 
 #include <iostream>
+#include <utility>
 
 look_settings MainWindow::current_look_settings() const
 {
@@ -95,9 +96,24 @@ void MainWindow::update_image()
     ov::timer timer("update_image");
     calc_lut(false);
     timer.checkpoint("calc_lut");
+    render_pictures(timer);
+}
+
+void MainWindow::render_pictures(ov::timer& timer)
+{
+    const bool loaded = image_area != nullptr && image_area->loaded_image.is_valid();
+    // Until the window is shown or a view painted, nothing is seen and the views have no final size: the
+    // pictures are rendered once, then. The main view's picture exists already, as the image area shows the one
+    // it has.
+    if (loaded && !pictures_seen) {
+        pictures_wait_for_show = true;
+        fit_picture(image_area->view_image, image_area->view_widget->view->viewport()->size());
+        return;
+    }
+    pictures_wait_for_show = false;
     refresh_resulting_histogram();
     timer.checkpoint("refresh_resulting_histogram");
-    if (image_area == nullptr || !image_area->loaded_image.is_valid()) {
+    if (!loaded) {
         update();
         return;
     }
@@ -163,9 +179,28 @@ void MainWindow::on_view_painted()
     // Remembered after every comparison: a transform kept from the first paint would make every later paint
     // render again.
     const QTransform now = image_area->view_widget->view->viewportTransform();
-    if (now != last_painted_transform) {
+    // The layout may still have moved after the show's render (scroll bars coming or going): the first paint
+    // renders again when the view's picture no longer fits its viewport.
+    const bool resized_since_show = std::exchange(check_size_at_first_paint, false) &&
+                                    image_area->view_image.size() != image_area->view_widget->view->viewport()->size();
+    if (now != last_painted_transform || pictures_wait_for_show || resized_since_show) {
         last_painted_transform = now;
+        pictures_seen = true;
         update_image();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    ov::main_window::showEvent(e);
+    // The views have their size now and are painted next: the pictures asked for while the window was being
+    // built are rendered once, for that paint.
+    pictures_seen = true;
+    if (pictures_wait_for_show) {
+        ov::timer timer("update_image");
+        render_pictures(timer);
+        last_painted_transform = image_area->view_widget->view->viewportTransform();
+        check_size_at_first_paint = true;
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -342,6 +343,50 @@ TEST_F(main_window_shown, a_screen_profile_change_maps_the_view)
     EXPECT_EQ(window->screen_profile, nullptr);
     EXPECT_EQ(shown_at(centre), own);
     EXPECT_EQ(window->display_lut, nullptr) << "the identity needs no table";
+}
+
+// Renders asked for while the window is built (a picture loaded before the show) wait until something can be
+// seen: the show, or a paint of the hidden window such as a grab. Then they are made once, the same pictures as
+// a render asked for afterwards. After the show, the first paint renders again only when the view's size has
+// changed since (the layout can still move it then).
+TEST(main_window_start, renders_before_the_show_wait_for_it)
+{
+    for (const bool grab : {false, true}) {
+        SCOPED_TRACE(grab ? "grab" : "show");
+        vexora_test::capture_stream out(std::cout);
+        QSettings().setValue("settings_reopen", false);
+        MainWindow window;
+        window.image_area->set_image(quarters(64, 48));
+        for (const auto& bins : window.histogram_bins)
+            ASSERT_TRUE(std::all_of(bins.begin(), bins.end(), [](float v) { return v == 0.0f; }));
+        if (grab)
+            window.grab();
+        else
+            window.show();
+        QGraphicsView* view = window.image_area->view_widget->view;
+        auto& shown = window.image_area->view_image;
+        const QSize size_then = view->viewport()->size();
+        ASSERT_EQ(shown.size(), size_then);
+        EXPECT_FLOAT_EQ(window.histogram_bins[0][0], 1.0f);
+        const QPoint centre = view->viewport()->rect().center();
+        if (!grab) {
+            const QRgb rendered = shown.pixel(centre);
+            shown.setPixel(centre, 0x12345678u);
+            QApplication::processEvents();
+            view->viewport()->repaint();
+            const bool moved = view->viewport()->size() != size_then;
+            EXPECT_EQ(shown.pixel(centre) != 0x12345678u, moved);
+            EXPECT_EQ(shown.size(), view->viewport()->size());
+            if (!moved)
+                shown.setPixel(centre, rendered);
+        }
+        const QImage made = shown.copy();
+        window.update_image();
+        EXPECT_EQ(static_cast<const QImage&>(shown), made);
+        const QPointF source = view->mapToScene(centre);
+        EXPECT_EQ(shown.pixel(centre),
+                  window.image_area->display_image.pixel(int(std::floor(source.x())), int(std::floor(source.y()))));
+    }
 }
 
 // The first argument is opened and logged; a missing file, a folder or a file that is no image gives the
