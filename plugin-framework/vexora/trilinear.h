@@ -26,9 +26,11 @@ inline lanes lerp(lanes low, lanes high, lanes fraction)
     return (high - low) * fraction + low;
 }
 
+// Written as element reads rather than a compiler's own shuffle builtin, so GCC and clang both take it; with `lane`
+// a constant after inlining, both make it the one shuffle instruction.
 inline lanes broadcast(lanes v, int lane)
 {
-    return __builtin_shuffle(v, int_lanes{lane, lane, lane, lane});
+    return lanes{v[lane], v[lane], v[lane], v[lane]};
 }
 
 /// `entry(i, step)` gives entry i + step, as lanes (A, R, G, B), of a lattice `edge` nodes to an axis, red slowest,
