@@ -27,6 +27,19 @@ int main(int argc, char** argv)
     ov::named_images::insert("image_logo", ":/images/logo_vx.png");
 
     ov::application<MainWindow> app(argc, argv);
+    // A logout, Ctrl+C or a hang-up ends the program as its close box does, from the moment there is an
+    // application: dialogs go first (a modal one runs a loop of its own), the window writes its settings as it goes,
+    // and leaving the event loop stops the ExifTool bridge. Should a dialog refuse, the window is closed anyway and
+    // every loop left. A box shown while the window is being built (the last image that no longer loads) is such a
+    // dialog; the window is then ended once it stands.
+    bool ending = false;
+    ov::on_termination_signals([&app, &ending](int) {
+        ending = true;
+        QApplication::closeAllWindows();
+        if (app.main_window != nullptr && app.main_window->isVisible())
+            app.main_window->close();
+        QCoreApplication::quit();
+    });
     // ExifTool takes longer to start than the window takes to build: started now, it is ready by the time the
     // first picture's tags are asked for.
     ov::exiftool_worker_init();
@@ -53,15 +66,18 @@ int main(int argc, char** argv)
     }
     QApplication::setQuitOnLastWindowClosed(true);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    // A logout, Ctrl+C or a hang-up ends the program as its close box does: dialogs go first (a modal one runs
-    // a loop of its own), the window writes its settings as it goes, and leaving the event loop stops the
-    // ExifTool bridge. Should a dialog refuse, the window is closed anyway and every loop left.
-    ov::on_termination_signals([&app](int) {
-        QApplication::closeAllWindows();
-        if (app.main_window != nullptr && app.main_window->isVisible())
-            app.main_window->close();
-        QCoreApplication::quit();
-    });
+    if (!ending) {
+        window->show();
+    } else {
+        // The quit asked for while the window was built ended the box's loop only; QApplication::exec starts
+        // afresh. The window is closed unseen at its first turn, as its close box would, so it writes its settings.
+        QMetaObject::invokeMethod(
+            &app,
+            [window] {
+                window->close();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    }
     return QApplication::exec();
 }

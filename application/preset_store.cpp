@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,37 @@ std::string text_form(const ov::json::value& value)
 std::string local_path(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// The file names the legacy presets move to. A name that is a file name already keeps it, so choosing it after the
+// move loads the look it loaded before; of a name held twice, that is the first (the one the legacy store read).
+// Only names that had to change take a numbered form, "<name> (2)", "<name> (3)" and so on, skipping every name
+// taken by another preset or an earlier number. It depends on the names and their order alone, so a migration
+// repeated after a failure writes the same files again.
+QStringList migrated_file_names(const QStringList& names)
+{
+    QStringList files;
+    QSet<QString> taken;
+    std::vector<bool> kept(size_t(names.size()), false);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        files << QString();
+        if (preset_store::file_name_of(names[i]) == names[i] && !taken.contains(names[i])) {
+            files[i] = names[i];
+            kept[size_t(i)] = true;
+            taken.insert(names[i]);
+        }
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (kept[size_t(i)])
+            continue;
+        const QString base = preset_store::file_name_of(names[i]);
+        QString file = base;
+        for (int n = 2; taken.contains(file); ++n)
+            file = base + QString(" (%1)").arg(n);
+        files[i] = file;
+        taken.insert(file);
+    }
+    return files;
 }
 
 } // namespace
@@ -182,22 +214,17 @@ preset_store::migration preset_store::prepare()
         return result;
     bool whole = true;
     const ov::json::value object = legacy_object(&whole);
-    // Names that are equal once the removed characters are gone ("a/b" and "ab"), or a name held twice, get a file
-    // each: the first keeps the name (it is the one the legacy store showed), later ones are numbered. The numbers
-    // follow the legacy order, so a migration repeated after a failure writes the same files again.
-    QSet<QString> taken;
-    for (const ov::json::member& m : object.as_object()) {
+    const ov::json::members& members = object.as_object();
+    QStringList names;
+    for (const ov::json::member& m : members)
+        names << QString::fromStdString(m.first);
+    const QStringList files = migrated_file_names(names);
+    for (qsizetype i = 0; i < names.size(); ++i) {
         ++result.total;
-        const QString name = QString::fromStdString(m.first);
-        qInfo() << "Migrating preset" << name;
-        const QString base = file_name_of(name);
-        QString file = base;
-        for (int n = 2; taken.contains(file); ++n)
-            file = base + QString(" (%1)").arg(n);
-        taken.insert(file);
+        qInfo() << "Migrating preset" << names[i];
         // A preset counts as moved only when its file reads back as written.
-        const QString path = folder + "/" + file + suffix;
-        const std::string text = text_form(m.second);
+        const QString path = folder + "/" + files[i] + suffix;
+        const std::string text = text_form(members[size_t(i)].second);
         if (write_file(path, text) && regular_file::read(local_path(path), max_file_bytes) == text)
             ++result.written;
     }

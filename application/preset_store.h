@@ -40,12 +40,13 @@ public:
         int written = 0;
         bool failed() const { return written != total; }
     };
-    /// Creates the folder, then, while the legacy store is in use, writes every legacy preset as a file. Names
-    /// whose files would be the same (equal once the eight characters are removed, or held twice) get a file
-    /// each: the first the plain name, the next ones "<name> (2)", "<name> (3)" and so on. When every file was
-    /// written and reads back as written (or there was nothing to move) the file store is used from then on and
-    /// the legacy value is removed, unless its text does not read back whole: then it stays (with a warning), so
-    /// nothing is lost.
+    /// Creates the folder, then, while the legacy store is in use, writes every legacy preset as a file. A name
+    /// without the eight characters keeps its name and its look (of a name held twice, the first holder); a name
+    /// that had to change gets its name without them or, when another preset has that, the first of "<name> (2)",
+    /// "<name> (3)" and so on that none has, in legacy order ("x", "x<", "x>" give "x", "x (2)", "x (3)"). When
+    /// every file was written and reads back as written (or there was nothing to move) the file store is used from
+    /// then on and the legacy value is removed, unless its text does not read back whole: then it stays (with a
+    /// warning), so nothing is lost.
     migration prepare();
 
     /// The eight characters a file name may not hold, taken out.

@@ -1,15 +1,18 @@
 #pragma once
 // Shared by the benchmarks, the plug-in side's too (no Qt here): running an outside program without a shell, the
-// worker counts every kernel is measured at, the size of the 24-megapixel pictures, and a measure beside a peer
-// in interleaved rounds.
+// worker counts every kernel is measured at, the size of the 24-megapixel pictures, a measure beside a peer in
+// interleaved rounds, and a registry root of a benchmark's own.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -22,15 +25,24 @@ extern char** environ;
 
 namespace vexora_bench {
 
-/// Runs `argv` (found on PATH) without a shell and waits for it; true when it exited with 0.
-inline bool run_program(std::vector<std::string> argv)
+/// Runs `argv` (found on PATH) without a shell and waits for it; true when it exited with 0. `quiet` sends what it
+/// writes to /dev/null instead of the benchmark's own output.
+inline bool run_program(std::vector<std::string> argv, bool quiet = false)
 {
     std::vector<char*> pointers;
     for (std::string& a : argv)
         pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, pointers.front(), nullptr, nullptr, pointers.data(), environ) != 0)
+    const int spawned = posix_spawnp(&pid, pointers.front(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -107,6 +119,42 @@ inline void beside_peer(benchmark::State& state, const std::function<bool()>& ou
     };
     beside_peer_timed(state, timed(ours), timed(peer), peer_name, failure);
 }
+
+/// A folder of its own below the temporary folder, which the registry store takes as its root
+/// (VEXORA_REGISTRY_ROOT, inherited by the programs a benchmark runs) while the object lives. The folder goes with
+/// everything in it, and the variable is set back. `path` is empty when no folder could be made.
+class scratch_registry_root {
+public:
+    scratch_registry_root()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexora-registry-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        path = pattern;
+        if (const char* before = getenv(variable))
+            previous = before;
+        setenv(variable, (path + "/registry").c_str(), 1);
+    }
+    ~scratch_registry_root()
+    {
+        if (path.empty())
+            return;
+        if (previous)
+            setenv(variable, previous->c_str(), 1);
+        else
+            unsetenv(variable);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    scratch_registry_root(const scratch_registry_root&) = delete;
+    scratch_registry_root& operator=(const scratch_registry_root&) = delete;
+
+    std::string path;
+
+private:
+    static constexpr const char* variable = "VEXORA_REGISTRY_ROOT";
+    std::optional<std::string> previous;
+};
 
 /// Swallows std::cout and std::cerr while it lives (the loaders' log lines).
 class quiet_output {

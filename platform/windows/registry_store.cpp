@@ -4,6 +4,7 @@
 #include "windows/utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,11 @@ constexpr std::uint64_t max_long_name_file_bytes = 4096;
 constexpr size_t max_short_folder_name = 200;
 constexpr size_t long_form_prefix = 150;
 
+// The work counts; relaxed, as nothing is ordered by them.
+std::atomic<uint64_t> folder_listings{0};
+std::atomic<uint64_t> values_files_parsed{0};
+std::atomic<uint64_t> names_folded{0};
+
 // ---- UTF-8 ------------------------------------------------------------------------------------------------------
 
 size_t utf16_units(const std::u32string& code_points)
@@ -63,6 +69,7 @@ std::optional<std::u32string> folded_name(std::string_view name)
     std::u32string code_points;
     if (!utf8::decode(name, &code_points))
         return std::nullopt;
+    names_folded.fetch_add(1, std::memory_order_relaxed);
     return fold_case(std::move(code_points));
 }
 
@@ -277,6 +284,7 @@ std::shared_ptr<const subkey_list> list_subkeys(const std::string& folder)
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return nullptr;
+    folder_listings.fetch_add(1, std::memory_order_relaxed);
     auto found = std::make_shared<subkey_list>();
     while (const dirent* entry = readdir(dir)) {
         const std::string entry_name = entry->d_name;
@@ -390,6 +398,7 @@ bool usable_text(std::string_view text)
 // Empty when the file is in order, else what is wrong with it.
 std::string parse_values(std::string_view bytes, std::vector<value>& values)
 {
+    values_files_parsed.fetch_add(1, std::memory_order_relaxed);
     if (!utf8::decode(bytes))
         return "not UTF-8";
     if (bytes.empty() || bytes.back() != '\n')
@@ -502,6 +511,12 @@ std::string root_folder()
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.config/Orvane/registry";
     return {};
+}
+
+work_counts work_so_far()
+{
+    return {folder_listings.load(std::memory_order_relaxed), values_files_parsed.load(std::memory_order_relaxed),
+            names_folded.load(std::memory_order_relaxed)};
 }
 
 uint32_t string_value_size(std::string_view text)

@@ -32,6 +32,16 @@ constexpr size_t max_key_name_units = 255;
 /// call, so a test may switch roots.
 std::string root_folder();
 
+/// What the store has done since the process began, for tests that bound its work: folders listed from the disk
+/// (a listing kept while its folder is unchanged is not counted again), values files parsed, and names brought to
+/// one letter case to be compared. Counted on any thread, at the cost of one relaxed atomic addition each.
+struct work_counts {
+    uint64_t folder_listings = 0;
+    uint64_t values_files_parsed = 0;
+    uint64_t names_folded = 0;
+};
+work_counts work_so_far();
+
 /// Size of `text` as the registry counts a string value: UTF-16 code units plus the terminating zero, times 2.
 /// `text` must be valid UTF-8.
 uint32_t string_value_size(std::string_view text);

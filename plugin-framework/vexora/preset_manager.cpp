@@ -150,10 +150,6 @@ std::string preset_text(icomponent_v1& component)
 
 using json = rapidjson::Value;
 
-// A legitimate preset is about 200 KB and nests four levels; anything far beyond is refused before parsing.
-constexpr std::uint64_t largest_preset = 16 << 20;
-constexpr int deepest_nesting = 32;
-
 const json* member(const json& object, const char* name)
 {
     if (!object.IsObject())

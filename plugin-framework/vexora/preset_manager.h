@@ -47,6 +47,11 @@ public:
     /// Tests only: forgets the process-wide presets folder, so the next call computes it again.
     static void forget_presets_folder();
 
+    /// The largest preset file read and the deepest nesting of its JSON parsed: a preset holds about 200 KB and
+    /// nests four levels. The hosts that read presets take the same bounds.
+    static constexpr std::uint64_t largest_preset = 16 << 20;
+    static constexpr int deepest_nesting = 32;
+
 private:
     std::weak_ptr<icomponent_v1> component;
 };

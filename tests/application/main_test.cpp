@@ -496,13 +496,10 @@ QString write_settings()
     return QString::fromStdString(folder + "/Vexora.conf");
 }
 
-// Waits for the program's window and its ExifTool process (started to read the sample's tags), which must
-// carry the program's mark, so that the check for survivors would see it.
-void wait_for_exiftool(const vexora_test::xvfb_display& x, program& vexora)
+// Waits for the program's ExifTool process, which must carry the program's mark, so that the check for survivors
+// would see it.
+void wait_for_marked_exiftool(program& vexora)
 {
-    vexora_test::scoped_env display("DISPLAY", x.name());
-    ASSERT_TRUE(vexora.process.waitForStarted(30000));
-    ASSERT_TRUE(wait_for_window(x.name(), vexora.process).has_value()) << "no window of Vexora";
     std::vector<vexora_test::process_entry> exiftool;
     for (int i = 0; i < 240 && exiftool.empty(); ++i) {
         for (const vexora_test::process_entry& child : vexora_test::children_of(vexora.pid()))
@@ -516,6 +513,35 @@ void wait_for_exiftool(const vexora_test::xvfb_display& x, program& vexora)
     ASSERT_TRUE(std::any_of(marked.begin(), marked.end(),
                             [&](const vexora_test::process_entry& p) { return p.pid == exiftool[0].pid; }))
         << vexora_test::describe(marked);
+}
+
+// Waits for the program's window and its ExifTool process (started to read the sample's tags).
+void wait_for_exiftool(const vexora_test::xvfb_display& x, program& vexora)
+{
+    vexora_test::scoped_env display("DISPLAY", x.name());
+    ASSERT_TRUE(vexora.process.waitForStarted(30000));
+    ASSERT_TRUE(wait_for_window(x.name(), vexora.process).has_value()) << "no window of Vexora";
+    wait_for_marked_exiftool(vexora);
+}
+
+// Settings that remember `last` as the last image, which the start reopens; the file they are in.
+std::string remember_last_image(const std::string& last)
+{
+    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
+    QDir().mkpath(QString::fromStdString(config));
+    std::ofstream(config + "/Vexora.conf") << "[General]\nsettings_file_last_image=" << last << "\n";
+    return config + "/Vexora.conf";
+}
+
+// The id of the box titled "Image not loaded" once one other than `seen` is up; empty when none comes while the
+// program runs.
+std::string wait_for_unloaded_box(program& vexora, const std::string& seen = {})
+{
+    std::string box;
+    for (int i = 0; i < 480 && (box.empty() || box == seen) && vexora.process.state() == QProcess::Running;
+         ++i, QThread::msleep(250))
+        box = window_id_named("Image not loaded");
+    return box == seen ? std::string() : box;
 }
 
 } // namespace
@@ -566,6 +592,37 @@ TEST(vexora_program, a_termination_signal_ends_it_as_its_close_box_does)
     }
 }
 
+// The handler is in place before the window is built: a signal that comes while a box of the start is up (the last
+// image no longer reads as one) ends the program as its close box would. The box goes, the window is never shown,
+// the settings are written (the last image stays, as its reopen had not settled) and the ExifTool bridge stops.
+TEST(vexora_program, a_termination_signal_during_a_box_at_start_ends_it_cleanly)
+{
+    vexora_test::xvfb_display x(1920, 1080);
+    ASSERT_TRUE(x.ok());
+    vexora_test::scoped_env display("DISPLAY", x.name());
+    const std::string last = vexora_test::make_temp_dir("changed") + "/last.jpg";
+    std::ofstream(last) << "no longer a picture";
+    const QString settings_file = QString::fromStdString(remember_last_image(last));
+
+    program vexora(x.name(), {});
+    ASSERT_TRUE(vexora.process.waitForStarted(30000));
+    ASSERT_FALSE(wait_for_unloaded_box(vexora).empty()) << "no box titled Image not loaded";
+    ASSERT_NO_FATAL_FAILURE(wait_for_marked_exiftool(vexora));
+    ASSERT_FALSE(QSettings(settings_file, QSettings::IniFormat).contains("dir_save")) << "written before the end";
+
+    ASSERT_EQ(::kill(vexora.pid(), SIGTERM), 0);
+    ASSERT_TRUE(vexora.process.waitForFinished(60000));
+    EXPECT_EQ(vexora.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vexora.process.exitCode(), 0);
+    EXPECT_EQ(vexora.mark.survivors(), "");
+    const QSettings written(settings_file, QSettings::IniFormat);
+    EXPECT_TRUE(written.contains("dir_save"));
+    EXPECT_EQ(written.value("settings_file_last_image").toString().toStdString(), last);
+    EXPECT_NE(vexora.written().find("Worker shutdown: Ok"), std::string::npos) << vexora.written();
+    // Later starts in this process do not meet the changed file.
+    std::ofstream(settings_file.toStdString()).flush();
+}
+
 // Killed outright, the program stops nothing itself; its ExifTool process ends with it all the same.
 TEST(vexora_program, killed_outright_it_leaves_no_exiftool_behind)
 {
@@ -589,15 +646,11 @@ TEST(vexora_program, a_fifo_as_the_last_image_gives_the_box_and_the_window_still
     vexora_test::scoped_env display("DISPLAY", x.name());
     const std::string fifo = vexora_test::make_temp_dir("fifo") + "/last.jpg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
-    QDir().mkpath(QString::fromStdString(config));
-    std::ofstream(config + "/Vexora.conf") << "[General]\nsettings_file_last_image=" << fifo << "\n";
+    const std::string settings_file = remember_last_image(fifo);
 
     program vexora(x.name(), {});
     ASSERT_TRUE(vexora.process.waitForStarted(30000));
-    std::string box;
-    for (int i = 0; i < 240 && box.empty() && vexora.process.state() == QProcess::Running; ++i, QThread::msleep(250))
-        box = window_id_named("Image not loaded");
+    const std::string box = wait_for_unloaded_box(vexora);
     ASSERT_FALSE(box.empty()) << "no box titled Image not loaded";
     press_keys(box, "Return");
     for (int i = 0; i < 120 && !window_id_named("Image not loaded").empty(); ++i)
@@ -605,7 +658,7 @@ TEST(vexora_program, a_fifo_as_the_last_image_gives_the_box_and_the_window_still
     EXPECT_TRUE(wait_for_window(x.name(), vexora.process).has_value()) << "no window of Vexora";
     EXPECT_EQ(vexora.process.state(), QProcess::Running);
     // Later starts in this process do not meet the FIFO.
-    std::ofstream(config + "/Vexora.conf").flush();
+    std::ofstream(settings_file).flush();
 }
 
 // A command-line image replaces the last image the settings reopen: while the command-line one shows, the last
@@ -618,36 +671,29 @@ TEST(vexora_program, a_command_line_image_spares_the_reopen_it_replaces)
     ASSERT_EQ(mkfifo(last.c_str(), 0600), 0);
     const std::string broken = dir + "/broken.jpg";
     std::ofstream(broken) << "not a picture";
-    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Orvane";
-    QDir().mkpath(QString::fromStdString(config));
-    const auto remember_last = [&] {
-        std::ofstream(config + "/Vexora.conf") << "[General]\nsettings_file_last_image=" << last << "\n";
-    };
+    std::string settings_file;
     {
         vexora_test::xvfb_display x(1920, 1080);
         ASSERT_TRUE(x.ok());
-        remember_last();
+        settings_file = remember_last_image(last);
         run_and_check(x, [](QRgb c) { return c; });
     }
     {
         vexora_test::xvfb_display x(1920, 1080);
         ASSERT_TRUE(x.ok());
         vexora_test::scoped_env display("DISPLAY", x.name());
-        remember_last();
+        remember_last_image(last);
         program vexora(x.name(), {QString::fromStdString(broken)});
         ASSERT_TRUE(vexora.process.waitForStarted(30000));
         std::string previous;
         for (const char* which : {"the command-line image's", "the reopen's"}) {
-            std::string box;
-            for (int i = 0; i < 240 && (box.empty() || box == previous) && vexora.process.state() == QProcess::Running;
-                 ++i, QThread::msleep(250))
-                box = window_id_named("Image not loaded");
-            ASSERT_FALSE(box.empty() || box == previous) << "no box for " << which;
+            const std::string box = wait_for_unloaded_box(vexora, previous);
+            ASSERT_FALSE(box.empty()) << "no box for " << which;
             press_keys(box, "Return");
             previous = box;
         }
         EXPECT_TRUE(wait_for_window(x.name(), vexora.process).has_value()) << "no window of Vexora";
         EXPECT_EQ(vexora.process.state(), QProcess::Running);
     }
-    std::ofstream(config + "/Vexora.conf").flush();
+    std::ofstream(settings_file).flush();
 }

@@ -220,6 +220,41 @@ TEST_F(window_presets, a_move_that_leaves_presets_behind_is_told_and_retried)
     EXPECT_FALSE(QSettings().contains("lut_cone_presets"));
 }
 
+// After the move, choosing a preset by the name the user gave it loads the look the user stored under it, whatever
+// other legacy name lost its characters and came to the same file name.
+TEST_F(window_presets, a_moved_preset_chosen_by_its_name_loads_its_own_look)
+{
+    const QString folder = window->preset_file_location;
+    make_look(*this, 300, 50000);
+    const ov::json::value own = window->preset_to_json();
+    make_look(*this, -200, 1000);
+    const ov::json::value other = window->preset_to_json();
+    for (const bool own_first : {true, false}) {
+        SCOPED_TRACE(own_first ? "\"ab\" first" : "\"a/b\" first");
+        window.reset();
+        {
+            const std::string ab = "\"ab\": " + own.to_json(true, 0, "%f");
+            const std::string a_b = "\"a/b\": " + other.to_json(true, 0, "%f");
+            QSettings settings;
+            settings.clear();
+            settings.setValue("lut_cone_presets",
+                              QString::fromStdString("{" + (own_first ? ab + ", " + a_b : a_b + ", " + ab) + "}"));
+        }
+        QDir(folder).removeRecursively();
+        window = std::make_unique<MainWindow>();
+        EXPECT_TRUE(shown_boxes.empty());
+        ASSERT_EQ(entries(*window), (QStringList{"ab (2)", "ab"}));
+
+        window->preset_combo->setCurrentIndex(1);
+        EXPECT_EQ(window->preset_combo->currentText(), "ab");
+        EXPECT_EQ(window->preset_to_json(), own);
+        EXPECT_EQ(window->chroma_fader->value(), 300);
+        window->preset_combo->setCurrentIndex(0);
+        EXPECT_EQ(window->preset_to_json(), other);
+        EXPECT_EQ(window->chroma_fader->value(), -200);
+    }
+}
+
 TEST_F(window_presets, boxes_speak_german_with_the_programs_catalogue)
 {
     std::vector<QTranslator*> translators = ov::install_translators("de");

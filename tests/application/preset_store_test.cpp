@@ -279,26 +279,51 @@ TEST_F(preset_store_test, a_preset_is_replaced_whole_or_not_at_all)
     EXPECT_EQ(read_file(elsewhere), "someone else's");
 }
 
-// Legacy names whose files would be the same, once the eight characters are gone or because the name is held twice,
-// each get a file: the first the name (the one the legacy store showed), the others numbered in legacy order.
-TEST_F(preset_store_test, migration_gives_names_that_collide_a_file_each)
+// Legacy names whose files would be the same, once the eight characters are gone or because the name is held
+// twice, each get a file. A name that is a file name already keeps it and its own look, whatever comes before it in
+// the legacy order; only names that had to change are numbered, past every name another preset keeps.
+TEST_F(preset_store_test, migration_keeps_safe_names_and_numbers_only_changed_ones)
 {
-    const char* legacy[] = {"a/b", "ab", "x<", "x>", "x", "twice", "twice", "ab (2)"};
-    for (int i = 0; i < int(std::size(legacy)); ++i)
-        ASSERT_TRUE(store.store(legacy[i], document(i)));
-    const preset_store::migration done = store.prepare();
-    EXPECT_EQ(done.total, 8);
-    EXPECT_FALSE(done.failed());
-    EXPECT_TRUE(store.uses_files());
-    EXPECT_FALSE(settings.contains("lut_cone_presets"));
+    struct row {
+        std::vector<const char*> legacy;                // the names in legacy order; preset i holds document(i)
+        std::vector<std::pair<const char*, int>> files; // every preset file after the move, with its document
+    };
+    const row table[] = {
+        {{"a/b", "ab"}, {{"ab", 1}, {"ab (2)", 0}}},
+        {{"ab", "a/b"}, {{"ab", 0}, {"ab (2)", 1}}},
+        {{"x", "x<", "x>"}, {{"x", 0}, {"x (2)", 1}, {"x (3)", 2}}},
+        {{"x<", "x>", "x"}, {{"x", 2}, {"x (2)", 0}, {"x (3)", 1}}},
+        {{"x<"}, {{"x", 0}}},
+        {{"x<", "x", "x (2)"}, {{"x", 1}, {"x (2)", 2}, {"x (3)", 0}}},
+        {{"twice", "twice"}, {{"twice", 0}, {"twice (2)", 1}}},
+        {{"<>", "?"}, {{"", 0}, {" (2)", 1}}},
+        {{"a/b", "ab", "x<", "x>", "x", "twice", "twice", "ab (2)"},
+         {{"ab", 1}, {"ab (2)", 7}, {"ab (3)", 0}, {"x", 4}, {"x (2)", 2}, {"x (3)", 3}, {"twice", 5},
+          {"twice (2)", 6}}},
+    };
+    int case_number = 0;
+    for (const row& r : table) {
+        const QString place = dir + QString("/case %1").arg(++case_number);
+        SCOPED_TRACE(case_number);
+        QSettings case_settings(place + "/settings.ini", QSettings::IniFormat);
+        preset_store case_store(case_settings, place + "/presets");
+        for (int i = 0; i < int(r.legacy.size()); ++i)
+            ASSERT_TRUE(case_store.store(r.legacy[size_t(i)], document(i)));
+        const preset_store::migration done = case_store.prepare();
+        EXPECT_EQ(done.total, int(r.legacy.size()));
+        EXPECT_FALSE(done.failed());
+        EXPECT_TRUE(case_store.uses_files());
+        EXPECT_FALSE(case_settings.contains("lut_cone_presets"));
 
-    const std::pair<const char*, int> expected[] = {{"ab", 0},    {"ab (2)", 1},    {"x", 2},         {"x (2)", 3},
-                                                    {"x (3)", 4}, {"twice", 5}, {"twice (2)", 6}, {"ab (2) (2)", 7}};
-    for (const auto& [name, chroma] : expected)
-        EXPECT_EQ(store.read(name), document(chroma)) << name;
-    // In file name order: " (" sorts before ".vxpr".
-    EXPECT_EQ(store.names(),
-              (QStringList{"ab (2) (2)", "ab (2)", "ab", "twice (2)", "twice", "x (2)", "x (3)", "x"}));
+        QStringList expected_files;
+        for (const auto& [name, chroma] : r.files) {
+            const ov::json::value stored = case_store.read(name);
+            EXPECT_EQ(stored, document(chroma)) << name << " holds " << stored.to_json(false, 0, "%f");
+            expected_files << QString(name) + ".vxpr";
+        }
+        expected_files.sort();
+        EXPECT_EQ(QDir(place + "/presets").entryList(QDir::Files | QDir::Hidden, QDir::Name), expected_files);
+    }
 }
 
 // A preset the reader would refuse (larger than it reads) is written but does not count as moved: the legacy value

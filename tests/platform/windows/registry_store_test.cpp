@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -387,62 +389,106 @@ TEST_F(registry_store_test, store_files_that_are_not_small_regular_files_are_not
     }
 }
 
-// Installers enumerate every version of a host and open each: thousands of subkeys, and values files far larger
-// than ours, are read once each, not once per index or per value.
-TEST_F(registry_store_test, thousands_of_subkeys_and_values_are_read_in_one_pass_each)
+// Installers enumerate every version of a host and open each: a folder of subkeys is listed once for all of it, not
+// once per index or per key, and a values file is parsed once a read, each name folded at most twice, not once per
+// other value. The sizes at which a quadratic reader would show in time are in the store's benchmark.
+TEST_F(registry_store_test, subkeys_and_values_are_read_in_one_pass_each)
 {
+    constexpr int subkeys = 200;
     key parent = created(hive::local_machine, "Many");
     std::vector<std::string> names;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < subkeys; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "v%04d", i);
         names.push_back(name);
         // Made as the store makes a key: a folder named as the key.
         std::filesystem::create_directory(parent.folder() + "/" + name);
     }
+    // The store keeps a folder's listing only once the folder's last change lies clearly in the past. A key made
+    // after the others changes the hive's folder last: once the hive's listing is kept, the others' will be.
+    created(hive::local_machine, "Settled");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool settled = false;
+    while (!settled && std::chrono::steady_clock::now() < until) {
+        const uint64_t before = registry_store::work_so_far().folder_listings;
+        key k;
+        ASSERT_EQ(key::open(hive::local_machine, "Settled", k), status::ok);
+        settled = registry_store::work_so_far().folder_listings == before;
+        if (!settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(settled) << "the hive's listing was never kept";
+
+    const registry_store::work_counts before = registry_store::work_so_far();
     uint32_t count = 0;
     EXPECT_EQ(parent.subkey_count(count), status::ok);
-    EXPECT_EQ(count, 2000u);
+    EXPECT_EQ(count, uint32_t(subkeys));
     EXPECT_EQ(subkey_names(parent), names);
     for (const std::string& name : names) {
         key k;
         ASSERT_EQ(key::open(hive::local_machine, "MANY\\V" + name.substr(1), k), status::ok) << name;
         EXPECT_EQ(k.folder(), parent.folder() + "/" + name);
     }
+    const registry_store::work_counts after = registry_store::work_so_far();
+    EXPECT_EQ(after.folder_listings - before.folder_listings, 1u);
+    // The listing folds each subkey's name, each open the two names of its path.
+    EXPECT_LE(after.names_folded - before.names_folded, uint64_t(3 * subkeys));
 
     // The listing follows every change of the folder, made by the store or behind its back.
-    created(hive::local_machine, "Many\\v2000");
+    created(hive::local_machine, "Many\\v0200");
     std::filesystem::remove(parent.folder() + "/v0000");
     std::filesystem::rename(parent.folder() + "/v0001", parent.folder() + "/w0001");
     EXPECT_EQ(parent.subkey_count(count), status::ok);
-    EXPECT_EQ(count, 2000u);
+    EXPECT_EQ(count, uint32_t(subkeys));
     std::string name;
     EXPECT_EQ(parent.subkey_name(0, name, 255), status::ok);
     EXPECT_EQ(name, "v0002");
-    EXPECT_EQ(parent.subkey_name(1998, name, 255), status::ok);
-    EXPECT_EQ(name, "v2000");
-    EXPECT_EQ(parent.subkey_name(1999, name, 255), status::ok);
+    EXPECT_EQ(parent.subkey_name(subkeys - 2, name, 255), status::ok);
+    EXPECT_EQ(name, "v0200");
+    EXPECT_EQ(parent.subkey_name(subkeys - 1, name, 255), status::ok);
     EXPECT_EQ(name, "w0001");
     key gone;
     EXPECT_EQ(key::open(hive::local_machine, "Many\\v0001", gone), status::not_found);
 
-    // A values file of 5,000 values (120 KB), each name asked for in another letter case than it is stored in.
+    // A values file of 300 values, each name asked for in another letter case than it is stored in.
+    constexpr int values = 300;
     key k = created(hive::local_machine, "Values");
     std::string bytes = "vexora registry values 1\n";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < values; ++i)
         bytes += "dword Value" + std::to_string(i) + " " + std::to_string(i) + "\n";
     write_file(k.folder() + "/.values", bytes);
-    ASSERT_TRUE(k.write_dword("value0", 7));
-    uint32_t number = 0;
-    EXPECT_EQ(k.read_dword("VALUE4999", number), status::ok);
-    EXPECT_EQ(number, 4999u);
-    EXPECT_EQ(k.read_dword("Value0", number), status::ok);
-    EXPECT_EQ(number, 7u);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } calls[] = {
+        {"write the first", [&] { ASSERT_TRUE(k.write_dword("value0", 7)); }},
+        {"read the last",
+         [&] {
+             uint32_t number = 0;
+             EXPECT_EQ(k.read_dword("VALUE299", number), status::ok);
+             EXPECT_EQ(number, 299u);
+         }},
+        {"read the first",
+         [&] {
+             uint32_t number = 0;
+             EXPECT_EQ(k.read_dword("Value0", number), status::ok);
+             EXPECT_EQ(number, 7u);
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        const registry_store::work_counts ahead = registry_store::work_so_far();
+        c.call();
+        const registry_store::work_counts done = registry_store::work_so_far();
+        EXPECT_EQ(done.values_files_parsed - ahead.values_files_parsed, 1u);
+        EXPECT_LE(done.names_folded - ahead.names_folded, uint64_t(2 * values + 2));
+    }
     // The same name twice, far apart, is still found out.
     write_file(k.folder() + "/.values", bytes + "dword VALUE7 1\n");
     vexora_test::capture_stream errors(std::cerr);
-    EXPECT_EQ(k.read_dword("Value4999", number), status::not_found);
-    EXPECT_NE(errors.text().find("line 5002: value named twice"), std::string::npos) << errors.text();
+    uint32_t number = 0;
+    EXPECT_EQ(k.read_dword("Value299", number), status::not_found);
+    EXPECT_NE(errors.text().find("line 302: value named twice"), std::string::npos) << errors.text();
 }
 
 TEST_F(registry_store_test, an_unwritable_store_fails_without_leaving_files_behind)

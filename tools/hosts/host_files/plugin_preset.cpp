@@ -2,6 +2,7 @@
 
 #include "files/json_nesting.h"
 #include "files/regular_file.h"
+#include "vexora/preset_manager.h"
 
 #include <rapidjson/document.h>
 
@@ -14,7 +15,6 @@ namespace {
 
 using json = rapidjson::Value;
 
-constexpr int deepest_nesting = 32;
 constexpr char state_magic[4] = {'s', '1', 'v', 'c'};
 constexpr size_t state_header = 8, state_entry = 48;
 // Offsets in an entry: the record (kind, value, default, minimum, maximum), then the parameter's id.
@@ -58,13 +58,13 @@ std::optional<std::vector<uint8_t>> state_of(const json& document)
 bool read_plugin_preset(const std::string& path, plugin_preset& out, std::string& error)
 {
     regular_file::status status;
-    const std::optional<std::string> text = regular_file::read(path, largest_preset, &status);
+    const std::optional<std::string> text = regular_file::read(path, ov1::preset_manager::largest_preset, &status);
     if (!text) {
         error = path + ": " + status.message();
         return false;
     }
     rapidjson::Document document;
-    const bool shallow = json_nesting::within(*text, deepest_nesting);
+    const bool shallow = json_nesting::within(*text, ov1::preset_manager::deepest_nesting);
     if (shallow)
         document.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
     if (!shallow || document.HasParseError() || !document.IsObject()) {

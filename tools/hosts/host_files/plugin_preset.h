@@ -27,12 +27,10 @@ struct plugin_preset {
     std::vector<preset_value> values; ///< each state entry whose id a block names, in the state's order
 };
 
-/// The largest preset file taken (one holds about 200 KB).
-inline constexpr uint64_t largest_preset = 16 << 20;
-
-/// Reads a preset file. False, with `error` saying why (the path first), for a file that cannot be read, is not
-/// JSON of at most 32 levels, or lacks a whole state ("plugin_state" of "plugin_state_size" bytes, each 0..255, in
-/// the state layout: "s1vc", a count, 48-byte entries of a record and its id).
+/// Reads a preset file. False, with `error` saying why (the path first), for a file that cannot be read or is larger
+/// than the plug-in reads, is not JSON nested within the plug-in's bound (both in `ov1::preset_manager`), or lacks
+/// a whole state ("plugin_state" of "plugin_state_size" bytes, each 0..255, in the state layout: "s1vc", a count,
+/// 48-byte entries of a record and its id).
 bool read_plugin_preset(const std::string& path, plugin_preset& out, std::string& error);
 
 } // namespace host_files

@@ -4,6 +4,7 @@
 #include "look_fixture.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
+#include "vexora/preset_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(plugin_preset, refuses_a_file_without_a_whole_state)
     ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir + "/zero.json");
     std::ofstream(dir + "/large.json").close();
-    ASSERT_EQ(truncate((dir + "/large.json").c_str(), off_t(host_files::largest_preset) + 1), 0);
+    ASSERT_EQ(truncate((dir + "/large.json").c_str(), off_t(ov1::preset_manager::largest_preset) + 1), 0);
     const struct {
         const char* file;
         std::string error;

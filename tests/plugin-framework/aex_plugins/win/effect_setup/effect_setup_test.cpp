@@ -538,16 +538,16 @@ TEST_F(effect_setup_test, any_bare_file_name_is_taken_as_it_is)
     }
 }
 
-// Store files planted in place of values or name files, and thousands of versions: the installer reads past them
-// and finishes.
-TEST_F(effect_setup_test, planted_store_files_and_thousands_of_versions_do_not_hold_the_run)
+// Store files planted in place of values or name files, and many versions: the installer reads past them and
+// finishes. Thousands of versions are the installer's benchmark.
+TEST_F(effect_setup_test, planted_store_files_and_many_versions_do_not_hold_the_run)
 {
     const std::string plugins = folder("plugins/common");
-    add_version("After Effects", "v2000", plugins);
+    add_version("After Effects", "v0050", plugins);
     key versions;
     ASSERT_EQ(key::open(hive::local_machine, "SOFTWARE\\Adobe\\After Effects", versions), status::ok);
     std::string listed;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 50; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "v%04d", i);
         fs::create_directory(versions.folder() + "/" + name);
@@ -564,7 +564,7 @@ TEST_F(effect_setup_test, planted_store_files_and_thousands_of_versions_do_not_h
     const run_result result = run({plugin});
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(shown(result.out), banner + "Starting in Installer mode\n"
-                                          "Detected After Effects Versions: [" + listed + "\"v2000\"]\n"
+                                          "Detected After Effects Versions: [" + listed + "\"v0050\"]\n"
                                           "Detected Premiere Pro Versions: [\"fifo\", \"zero\"]\n"
                                           "Detected Plugin Locations: {\"<T>/plugins/common\"}\n"
                                           "Installing Vexora.aex to <T>/plugins/common success\n");
