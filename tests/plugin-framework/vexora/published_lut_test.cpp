@@ -14,10 +14,10 @@ using ov1::color4f;
 
 // A lattice whose neighbouring entries have nothing in common, signed zeros and large values among them: an entry
 // read from the wrong node, or a corner interpolated in another order, changes the bits.
-std::unique_ptr<ov1::lut_lattice> scattered()
+std::unique_ptr<ov1::lut_lattice> scattered(unsigned seed = 11)
 {
     auto lut = std::make_unique<ov1::lut_lattice>();
-    std::mt19937 random(11);
+    std::mt19937 random(seed);
     std::uniform_real_distribution<float> wide(-3, 3);
     for (int i = 0; i < ov1::lut_entries; ++i)
         (*lut)[size_t(i)] =
@@ -51,6 +51,52 @@ TEST(published_lut, lookups_and_copies_give_the_plain_lattices_bits)
                     ADD_FAILURE() << "at " << r << ", " << g << ", " << b << ": " << got.r << " " << got.g << " "
                                   << got.b << ", plain " << want.r << " " << want.g << " " << want.b;
             }
+    EXPECT_EQ(wrong, 0);
+}
+
+bool same(const color4f& a, const color4f& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Pixels between nodes, on nodes, on the top ones, past them and NaN, each with what the plain lookup gives it.
+struct probes {
+    std::vector<color4f> pixels;
+    std::vector<color4f> want;
+
+    probes(const ov1::lut_lattice& lut, int count)
+    {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> around(-0.1f, 1.1f);
+        for (int i = 0; i < count; ++i) {
+            const float r = around(random), g = i % 3 == 0 ? float(i % 17) / 16 : around(random), b = around(random);
+            pixels.push_back({0.25f, r, g, i % 5 == 0 ? 1.0f : b});
+        }
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        pixels.insert(pixels.end(), {{0.25f, nan, 0.5f, 0.9999f}, {0.25f, inf, -inf, 1.0000305f}, {1, -0.0f, 2, nan}});
+        for (const color4f& p : pixels)
+            want.push_back(ov1::lut_lookup_trilinear(lut, p));
+    }
+};
+
+// A hold reads the LUT of the moment it was taken, whatever is published after it and after the published LUT
+// itself is gone; a hold taken later reads the later LUT.
+TEST(published_lut, a_hold_keeps_its_lut_through_later_publishes_and_the_publishers_end)
+{
+    const auto first = scattered(11), second = scattered(12);
+    const probes on_first(*first, 500), on_second(*second, 500);
+    auto published = std::make_unique<ov1::published_lut>();
+    published->publish(*first);
+    const ov1::published_lut::held early = published->hold();
+    published->publish(*second);
+    const ov1::published_lut::held late = published->hold();
+    published.reset();
+
+    int wrong = 0;
+    for (size_t i = 0; i < on_first.pixels.size(); ++i) {
+        wrong += !same(early.lookup(on_first.pixels[i]), on_first.want[i]);
+        wrong += !same(late.lookup(on_second.pixels[i]), on_second.want[i]);
+    }
     EXPECT_EQ(wrong, 0);
 }
 
