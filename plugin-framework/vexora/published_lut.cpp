@@ -30,12 +30,11 @@ void published_lut::publish(const lut_lattice& lut)
         std::lock_guard lock(writer);
         const uint32_t s = sequence.load(std::memory_order_relaxed);
         sequence.store(s + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         for (size_t n = 0; n < entries.size(); ++n) {
             uint64_t pair[2];
             std::memcpy(pair, &(*lattice)[n], sizeof pair);
-            entries[n].low.store(pair[0], std::memory_order_relaxed);
-            entries[n].high.store(pair[1], std::memory_order_relaxed);
+            entries[n].low.store(pair[0], std::memory_order_release);
+            entries[n].high.store(pair[1], std::memory_order_release);
         }
         sequence.store(s + 2, std::memory_order_release);
         current.swap(lattice);

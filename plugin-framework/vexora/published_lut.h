@@ -59,12 +59,10 @@ public:
     {
         return read_consistently([&] {
             return detail::trilinear<padded_edge>(pixel, [&](int i, int step) {
-                // One 16-byte load straight into a vector register (two relaxed 64-bit loads went through general
-                // registers and the stack, a third of the lookup's time). Volatile, so it is made once, whole, and
-                // where it stands; a torn entry is caught by the sequence like a stale one. The step added to the
-                // entry's address, not to its index: a volatile load takes a fixed step as its displacement then.
-                const volatile entry_lanes* first = reinterpret_cast<const volatile entry_lanes*>(&entries[i]);
-                return detail::lanes(first[step]);
+                const entry_words& e = entries[size_t(i + step)];
+                const word_lanes words = {int64_t(e.low.load(std::memory_order_acquire)),
+                                          int64_t(e.high.load(std::memory_order_acquire))};
+                return detail::lanes(words);
             });
         });
     }
@@ -73,9 +71,11 @@ public:
     void copy_to(lut_lattice& out) const;
 
 private:
-    // A sequence lock over the entries a lookup per call reads: odd while a publish writes. Entries are held as
-    // two 64-bit words each, written as relaxed atomics and read whole by one vector load, so a reader racing a
-    // writer reads stale or mixed words rather than undefined ones, and then notices the changed sequence.
+    // A sequence lock over the entries a lookup per call reads: odd while a publish writes. Every entry is two
+    // 64-bit words, written and read as atomics, so a reader meeting a writer reads stale or mixed words, never
+    // undefined ones, and then notices the changed sequence. The words are stored with release and loaded with
+    // acquire rather than ordered by fences: the same plain moves on x86-64, and orders ThreadSanitizer follows.
+    // A word of a publish read here puts that publish's odd sequence before the second read of the sequence.
     template <typename Read>
     auto read_consistently(Read read) const -> decltype(read())
     {
@@ -83,7 +83,6 @@ private:
             const uint32_t before = sequence.load(std::memory_order_acquire);
             if ((before & 1) == 0) {
                 auto result = read();
-                std::atomic_thread_fence(std::memory_order_acquire);
                 if (sequence.load(std::memory_order_relaxed) == before)
                     return result;
             } else {
@@ -92,7 +91,7 @@ private:
         }
     }
 
-    typedef float entry_lanes __attribute__((vector_size(16), may_alias));
+    typedef int64_t word_lanes __attribute__((vector_size(16)));
     struct alignas(16) entry_words {
         std::atomic<uint64_t> low{0};  ///< A, R
         std::atomic<uint64_t> high{0}; ///< G, B

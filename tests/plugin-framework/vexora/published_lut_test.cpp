@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,6 +100,60 @@ TEST(published_lut, a_hold_keeps_its_lut_through_later_publishes_and_the_publish
         wrong += !same(late.lookup(on_second.pixels[i]), on_second.want[i]);
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Lookups on several threads, per call and through holds, while another thread publishes two LUTs in turn: every
+// result is one LUT's or the other's, bit for bit, never a mix, and all the results of one hold are one LUT's.
+TEST(published_lut, lookups_on_several_threads_read_one_whole_lut_while_another_thread_publishes)
+{
+    const auto one = scattered(11), other = scattered(12);
+    const probes on_one(*one, 300), on_other(*other, 300);
+    const std::vector<color4f>& pixels = on_one.pixels;
+    ov1::published_lut published;
+    published.publish(*one);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> passes{0}, mixed{0}, holds_of_both{0};
+    const auto per_call = [&] {
+        while (!stop.load()) {
+            int wrong = 0;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const color4f got = published.lookup(pixels[i]);
+                wrong += !same(got, on_one.want[i]) && !same(got, on_other.want[i]);
+            }
+            mixed += wrong;
+            ++passes;
+        }
+    };
+    const auto held = [&] {
+        while (!stop.load()) {
+            const ov1::published_lut::held lut = published.hold();
+            int of_one = 0, of_other = 0, wrong = 0;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const color4f got = lut.lookup(pixels[i]);
+                const bool is_one = same(got, on_one.want[i]), is_other = same(got, on_other.want[i]);
+                of_one += is_one && !is_other;
+                of_other += is_other && !is_one;
+                wrong += !is_one && !is_other;
+            }
+            mixed += wrong;
+            holds_of_both += of_one > 0 && of_other > 0;
+            ++passes;
+        }
+    };
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t) {
+        readers.emplace_back(per_call);
+        readers.emplace_back(held);
+    }
+    // Publishes go on until the readers have made passes enough to meet many of them.
+    for (int n = 0; n < 400 || passes.load() < 200; ++n)
+        published.publish(n % 2 == 0 ? *other : *one);
+    stop = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(mixed.load(), 0);
+    EXPECT_EQ(holds_of_both.load(), 0);
 }
 
 } // namespace
