@@ -81,6 +81,9 @@ public:
     void on_message(framework_message message) override;
     /// The input mapped through the LUT (R, G, B interpolated, A copied); x and y are not used.
     void process_pixel(int, int, const color4f& input, color4f& output) override { output = lut.lookup(input); }
+    /// The LUT as it is now, held unchanged for a loop over many pixels: its lookup gives process_pixel's output.
+    /// Any thread.
+    published_lut::held held_lut() const { return lut.hold(); }
     bool export_lut(lut3d* target) override;
 
 private:

@@ -35,12 +35,19 @@ void apply_frame_values(PF_InData* in_data, icomponent_v1& component, ihost_v1& 
 PF_Err render_frame(PF_InData* in_data, icomponent_v1* component, PF_EffectWorld* input, PF_EffectWorld* output)
 {
     const int32_t final = output->extent_hint.bottom - output->extent_hint.top;
-    const bool cone = dynamic_cast<vexora*>(component) != nullptr;
-    if ((output->world_flags & PF_WorldFlag_DEEP) != 0)
-        return in_data->utils->iterate16(in_data, 0, final, input, nullptr, component,
-                                         cone ? iterate_cone_pixel16 : iterate_pixel16, output);
-    return in_data->utils->iterate(in_data, 0, final, input, nullptr, component,
-                                   cone ? iterate_cone_pixel8 : iterate_pixel8, output);
+    const bool deep = (output->world_flags & PF_WorldFlag_DEEP) != 0;
+    // The cone effect's frame reads one LUT, held for the frame, so its pixels read it without a check per pixel,
+    // while a publish meanwhile (the editor's preview) makes a new one beside it.
+    if (const auto* cone = dynamic_cast<const vexora*>(component)) {
+        published_lut::held lut = cone->held_lut();
+        void* refcon = &lut;
+        if (deep)
+            return in_data->utils->iterate16(in_data, 0, final, input, nullptr, refcon, iterate_cone_pixel16, output);
+        return in_data->utils->iterate(in_data, 0, final, input, nullptr, refcon, iterate_cone_pixel8, output);
+    }
+    if (deep)
+        return in_data->utils->iterate16(in_data, 0, final, input, nullptr, component, iterate_pixel16, output);
+    return in_data->utils->iterate(in_data, 0, final, input, nullptr, component, iterate_pixel8, output);
 }
 
 PF_Err on_frame_setup(PF_InData* in_data, PF_ParamDef* params[])

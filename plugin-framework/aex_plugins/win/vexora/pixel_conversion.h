@@ -17,7 +17,8 @@ PF_Pixel16 color_to_pixel16(const color4f& c);
 /// Beside the conversions, so that nothing but the component is called per pixel.
 PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out);
 PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out);
-/// The same for a `refcon` that is the cone effect (ov1::vexora): its process_pixel called as that type's own.
+/// The cone effect's callbacks: `refcon` is its LUT held for the frame (a const published_lut::held), looked up
+/// inline, as the effect's process_pixel would.
 PF_Err iterate_cone_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out);
 PF_Err iterate_cone_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out);
 

@@ -1,7 +1,7 @@
 #include "pixel_conversion.h"
 
 #include "framework/component.h"
-#include "vexora/vexora.h"
+#include "vexora/published_lut.h"
 
 #include <emmintrin.h>
 
@@ -67,23 +67,19 @@ static inline PF_Pixel16 color_to_pixel16_inline(const color4f& c)
 
 namespace {
 
-// Through the cone effect's own type the call is direct and its lookup inlined here: the pixel stays in registers
-// from the host's bytes to the host's bytes, which is most of a frame's time at one thread.
-template <typename Component>
-PF_Err iterate8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
+// The pixel stays in registers from the host's bytes to the host's bytes; for the cone effect its LUT's lookup is
+// inlined here, which is most of a frame's time at one thread.
+template <typename Map>
+PF_Err iterate8(const Map& map, const PF_Pixel8* in, PF_Pixel8* out)
 {
-    color4f result{};
-    static_cast<Component*>(refcon)->process_pixel(x, y, pixel8_to_color_inline(*in), result);
-    *out = color_to_pixel8_inline(result);
+    *out = color_to_pixel8_inline(map(pixel8_to_color_inline(*in)));
     return PF_Err_NONE;
 }
 
-template <typename Component>
-PF_Err iterate16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
+template <typename Map>
+PF_Err iterate16(const Map& map, const PF_Pixel16* in, PF_Pixel16* out)
 {
-    color4f result{};
-    static_cast<Component*>(refcon)->process_pixel(x, y, pixel16_to_color_inline(*in), result);
-    *out = color_to_pixel16_inline(result);
+    *out = color_to_pixel16_inline(map(pixel16_to_color_inline(*in)));
     return PF_Err_NONE;
 }
 
@@ -91,22 +87,36 @@ PF_Err iterate16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16*
 
 PF_Err iterate_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
 {
-    return iterate8<icomponent_v1>(refcon, x, y, in, out);
+    return iterate8(
+        [&](const color4f& pixel) {
+            color4f result{};
+            static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel, result);
+            return result;
+        },
+        in, out);
 }
 
 PF_Err iterate_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
 {
-    return iterate16<icomponent_v1>(refcon, x, y, in, out);
+    return iterate16(
+        [&](const color4f& pixel) {
+            color4f result{};
+            static_cast<icomponent_v1*>(refcon)->process_pixel(x, y, pixel, result);
+            return result;
+        },
+        in, out);
 }
 
-PF_Err iterate_cone_pixel8(void* refcon, int32_t x, int32_t y, PF_Pixel8* in, PF_Pixel8* out)
+PF_Err iterate_cone_pixel8(void* refcon, int32_t, int32_t, PF_Pixel8* in, PF_Pixel8* out)
 {
-    return iterate8<vexora>(refcon, x, y, in, out);
+    return iterate8(
+        [&](const color4f& pixel) { return static_cast<const published_lut::held*>(refcon)->lookup(pixel); }, in, out);
 }
 
-PF_Err iterate_cone_pixel16(void* refcon, int32_t x, int32_t y, PF_Pixel16* in, PF_Pixel16* out)
+PF_Err iterate_cone_pixel16(void* refcon, int32_t, int32_t, PF_Pixel16* in, PF_Pixel16* out)
 {
-    return iterate16<vexora>(refcon, x, y, in, out);
+    return iterate16(
+        [&](const color4f& pixel) { return static_cast<const published_lut::held*>(refcon)->lookup(pixel); }, in, out);
 }
 
 color4f pixel8_to_color(const PF_Pixel8& in)

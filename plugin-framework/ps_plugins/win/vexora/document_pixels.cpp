@@ -3,6 +3,7 @@
 #include "framework/fresh_memory.h"
 #include "framework/parallel_rows.h"
 #include "framework/view.h"
+#include "vexora/vexora.h"
 
 #include <algorithm>
 #include <cmath>
@@ -482,16 +483,22 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
                 converted.clear(); // write_pixels tries again, and reports what it finds
             }
         }
+        // The cone effect's LUT, held for the render: its pixels look it up inline, without a check per pixel,
+        // while a publish meanwhile makes a new one beside it.
+        std::optional<published_lut::held> cone_lut;
+        if (const auto* cone = dynamic_cast<const vexora*>(owner.get()))
+            cone_lut = cone->held_lut();
         // Each part renders with its own copies of the component, the width and the images: a virtual call per
         // pixel makes the loop read them again every time.
         // A mask of ones (no selection) is not read: the blend takes the same 1 from a constant, and the render,
         // bound by memory on many cores, moves a third less.
-        const auto render_rows = [w, component = owner.get(), source = source_image.get(), mask = mask_image.get(),
-                                  result = result_image.get(), whole = whole_mask,
+        const auto render_rows = [w, component = owner.get(), cone_lut, source = source_image.get(),
+                                  mask = mask_image.get(), result = result_image.get(), whole = whole_mask,
                                   read = source_due ? each_of<const lane_samples>(read_samples)
                                                     : std::vector<const lane_samples*>{},
                                   from_samples = source_due,
                                   each = each_of<lane_samples>(converted)](int64_t first, int64_t last) {
+            const published_lut::held* lut = cone_lut ? &*cone_lut : nullptr;
             // A row of the source made from the samples, in this thread's cache.
             std::vector<float> made(from_samples ? size_t(w) * 4 : 0);
             for (int64_t y = first; y < last; ++y) {
@@ -510,7 +517,10 @@ void ps_host_interface::render(filter_globals& globals, bool preview)
                     color4f in, out;
                     std::memcpy(&in, &pixel, sizeof in);
                     std::memcpy(&out, &pixel, sizeof out);
-                    component->process_pixel(int(x), int(y), in, out);
+                    if (lut != nullptr)
+                        out = lut->lookup(in);
+                    else
+                        component->process_pixel(int(x), int(y), in, out);
                     const color4f m = whole ? color4f{1.0f, 1.0f, 1.0f, 1.0f} : mask_row[x];
                     out_row[x] = {in.a + (out.a - in.a) * 1.0f, in.r + (out.r - in.r) * m.r,
                                   in.g + (out.g - in.g) * m.g, in.b + (out.b - in.b) * m.b};
