@@ -80,7 +80,16 @@ int create_new_file(const std::string& folder, const std::string& name, std::str
     const size_t fixed = 2 + random_count;
     if (suffix.size() + fixed + 1 > name_max)
         suffix.clear();
-    const std::string stem = folder + "/." + utf8_prefix(name, name_max - fixed - suffix.size()) + ".";
+    std::string stem = "." + utf8_prefix(name, name_max - fixed - suffix.size()) + ".";
+    // The new file's name carries no control characters, so that a tool taking one name a line (ExifTool) can be
+    // handed it whatever the target is called.
+    const auto plain = [](char& c) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    };
+    std::for_each(stem.begin(), stem.end(), plain);
+    std::for_each(suffix.begin(), suffix.end(), plain);
+    stem = folder + "/" + stem;
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[random_count];
         if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))

@@ -52,8 +52,9 @@ status replace(const std::string& path, std::string_view bytes);
 /// A new file beside `target` that takes its place only when `commit()` succeeds, for writers that want a path of
 /// their own (picture encoders, ExifTool) or a descriptor. The new file is `.<name>.XXXXXX<suffix>` in the target's
 /// folder, `<suffix>` being the name's own from its last dot (".jpg"), so that writers choosing a format by the name
-/// choose the same one; it is made empty with mode 0666 less the umask. Until the commit the target is untouched;
-/// an object destroyed uncommitted removes its file. One thread at a time.
+/// choose the same one, and control characters of the name are '_' in it; it is made empty with mode 0666 less the
+/// umask. Until the commit the target is untouched; an object destroyed uncommitted removes its file. One thread at
+/// a time.
 class replacement {
 public:
     explicit replacement(const std::string& target);

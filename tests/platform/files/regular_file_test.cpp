@@ -323,4 +323,21 @@ TEST_F(regular_file_test, a_replacement_of_a_name_at_the_length_limit_keeps_whol
     EXPECT_EQ(entries_in(folder), 3u);
 }
 
+// A tool given the new file's path one name a line (ExifTool) must not meet a line break in it, whatever the target
+// is called; the target still gets its own name.
+TEST_F(regular_file_test, a_replacement_of_a_name_with_control_characters_makes_a_plainly_named_file)
+{
+    const std::string name = "line\nbreak\x7f\x01.j\tpg";
+    const std::string target = folder + "/" + name;
+    regular_file::replacement file(target);
+    ASSERT_TRUE(file.made().ok()) << file.made().message();
+    const std::string made = std::filesystem::path(file.path()).filename();
+    EXPECT_EQ(made.rfind(".line_break__.j_pg.", 0), 0u) << made;
+    EXPECT_EQ(made.substr(made.size() - 5), ".j_pg");
+    write_through(file, writer::opens_path, "x");
+    ASSERT_TRUE(file.commit().ok());
+    EXPECT_EQ(read_file(target), "x");
+    EXPECT_EQ(entries_in(folder), 1u);
+}
+
 } // namespace
