@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 namespace {
 
 struct window_output : vexora_test::program_window_fixture {
@@ -95,11 +97,12 @@ TEST_F(window_output, to_lut_writes_the_shown_look_and_remembers_the_folder)
     window->calc_lut(true);
     EXPECT_NE(window->working_lut.lattice, marked.lattice) << "the output look has no marking";
 
-    // The next export starts there. A file with no suffix (from a dialog without a chosen filter) and a full
-    // device fail, are told with the chosen file, and move nothing.
+    // The next export starts there. A file with no suffix (from a dialog without a chosen filter) and a full disk
+    // (a file-size limit) under a kept LUT fail, are told with the chosen file, and move nothing.
     const QString full = dir + "/full/look.3dl";
     QDir(dir).mkdir("full");
-    ASSERT_EQ(symlink("/dev/full", full.toLocal8Bit().constData()), 0);
+    const std::string kept(96 * 1024, 'k');
+    vexora_test::write_file(full.toStdString(), kept);
     struct failing {
         QString file, suffix;
     } cases[] = {{dir + "/bare", ""}, {full, "3dl"}};
@@ -107,13 +110,20 @@ TEST_F(window_output, to_lut_writes_the_shown_look_and_remembers_the_folder)
         dialog.file = c.file;
         dialog.filter.clear();
         shown_boxes.clear();
-        top_bar_button("Export the current look as a 3D LUT")->click();
+        {
+            std::optional<vexora_test::scoped_file_size_limit> disk_full;
+            if (c.file == full)
+                disk_full.emplace(20000);
+            top_bar_button("Export the current look as a 3D LUT")->click();
+        }
         EXPECT_EQ(dialog.proposed.back(), dir + "/vexora lut");
         EXPECT_EQ(shown_boxes, std::vector<QString>{"Could not export filter as Lut|Could not export filter " + c.file +
                                                     " as LUT of type " + c.suffix +
                                                     ". You may not have permission to write to that directory."});
         EXPECT_EQ(window->last_lut_export_path, dir);
     }
+    EXPECT_TRUE(vexora_test::read_file(full.toStdString()) == kept) << "the kept LUT was cut";
+    EXPECT_EQ(vexora_test::listing(dir + "/full"), QStringList{"look.3dl"});
 }
 
 TEST_F(window_output, to_zl_writes_the_shown_look_as_the_filter_image)
