@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 
 #include <cstring>
 
@@ -63,7 +64,7 @@ save_outcome render_output_image(const ov::image_unified<ov::image_freeimage>& l
 
 save_outcome save_processed_image(const ov::image_unified<ov::image_freeimage>& loaded, const ov::lut3d& lut,
                                   const QString& file, int quality, render_window& window, ov::timer& stopwatch,
-                                  const std::function<void()>& between)
+                                  const std::function<void()>& between, ov::save_step* step)
 {
     ov::image_unified<ov::image_freeimage> output;
     const save_outcome rendered = render_output_image(loaded, lut, window, stopwatch, between, output);
@@ -73,7 +74,7 @@ save_outcome save_processed_image(const ov::image_unified<ov::image_freeimage>& 
     // The file keeps what the loaded image came with; the tag filter decides what of it may be written.
     output.metadata = loaded.metadata;
 
-    const bool saved = output.save(file, "", quality, 1, true, true, false);
+    const bool saved = output.save(file, "", quality, 1, true, true, false, step);
     stopwatch.checkpoint("save");
     return saved ? save_outcome::saved : save_outcome::not_written;
 }
@@ -94,17 +95,32 @@ void run_save_image(QWidget* window, const QString& shown_file, const ov::image_
     dir_save = QFileInfo(file).absolutePath();
     const ov::lut3d& lut = final_lut();
 
+    const QFileInfo before(file);
+    const bool file_was_there = before.exists() || before.isSymLink();
     save_outcome outcome;
+    ov::save_step step = ov::save_step::saved;
     {
         dialog_saving saving(window);
         saving.setWindowModality(Qt::ApplicationModal);
         QCoreApplication::processEvents();
-        outcome = save_processed_image(loaded, lut, file, save_quality(file, settings), rendered, stopwatch,
-                                       [] { QCoreApplication::processEvents(); });
+        outcome = save_processed_image(
+            loaded, lut, file, save_quality(file, settings), rendered, stopwatch,
+            [] { QCoreApplication::processEvents(); }, &step);
     }
-    if (outcome == save_outcome::not_written)
-        ov::message_box::critical(window, QCoreApplication::translate("MainWindow", "Could not save image"),
-                                  QCoreApplication::translate("MainWindow", "The image could not be saved as %1.")
-                                      .arg(file),
-                                  QMessageBox::Ok, 0);
+    if (outcome != save_outcome::not_written)
+        return;
+    const auto text = [](const char* source) { return QCoreApplication::translate("MainWindow", source); };
+    QStringList why;
+    if (step == ov::save_step::new_file)
+        why << text("No new file can be made in that folder.");
+    else if (step == ov::save_step::metadata)
+        why << text("Its metadata could not be written.");
+    else if (step == ov::save_step::replacing)
+        why << text("The new file could not take the old one's place.");
+    if (file_was_there)
+        why << text("The file that was there is unchanged.");
+    QString message = text("The image could not be saved as %1.").arg(file);
+    if (!why.isEmpty())
+        message += QStringLiteral("\n\n") + why.join(QLatin1Char(' '));
+    ov::message_box::critical(window, text("Could not save image"), message, QMessageBox::Ok, 0);
 }

@@ -19,10 +19,11 @@ int save_quality(const QString& file, const QSettings& settings);
 
 /// What became of a save.
 enum class save_outcome {
-    saved,         ///< the file was written (its metadata step may still have failed; the log says so)
+    saved,         ///< the file was written with its metadata
     nothing,       ///< no image: nothing to write
     out_of_memory, ///< a picture could not be had; the out-of-memory box has been shown
-    not_written,   ///< the writer failed (unknown format, folder not writable, device full)
+    not_written,   ///< the pixels or the metadata could not be written (unknown format, folder not writable, device
+                   ///< full); a file that was there is left as it was
 };
 
 /// The pixels of a save: the whole loaded image rendered through `lut` for final output (no hatching, no screen
@@ -36,17 +37,19 @@ save_outcome render_output_image(const ov::image_unified<ov::image_freeimage>& l
 
 /// Renders the whole loaded image through `lut` for final output (no hatching, no screen mapping) and saves it
 /// to `file` with the loaded image's profile and tags, orientation upright and the size tags; the metadata goes
-/// through the ExifTool bridge. `window` becomes the whole image at scale 1. `stopwatch` gets the checkpoints
-/// "pre calc", "calculation" and "save"; `between` runs after the render (the caller's event processing).
-/// GUI thread; blocks while the render stripes and the bridge run.
+/// through the ExifTool bridge, and the file is replaced only once pixels and metadata are written. `window`
+/// becomes the whole image at scale 1. `stopwatch` gets the checkpoints "pre calc", "calculation" and "save";
+/// `between` runs after the render (the caller's event processing). For `not_written`, `step` (when given) says
+/// where the save stopped. GUI thread; blocks while the render stripes and the bridge run.
 save_outcome save_processed_image(const ov::image_unified<ov::image_freeimage>& loaded, const ov::lut3d& lut,
                                   const QString& file, int quality, render_window& window, ov::timer& stopwatch,
-                                  const std::function<void()>& between = {});
+                                  const std::function<void()>& between = {}, ov::save_step* step = nullptr);
 
 /// "Save" of the main view: proposes the shown file's base name (up to its first dot; none for a pasted image)
 /// in `dir_save`, with the image formats the program writes. For a chosen file it remembers its folder in
 /// `dir_save`, has `final_lut` recalculate the look for final output, shows "Saving..." while it renders and
-/// saves, and tells in a critical box when the file was not written. A cancelled dialog changes nothing.
+/// saves, and tells in a critical box when the file was not written: why, when more than the writer failing is
+/// known, and that a file already at that name is unchanged. A cancelled dialog changes nothing.
 /// GUI thread.
 void run_save_image(QWidget* window, const QString& shown_file, const ov::image_unified<ov::image_freeimage>& loaded,
                     QString& dir_save, const std::function<const ov::lut3d&()>& final_lut, render_window& rendered,

@@ -4,6 +4,9 @@
 
 #include "ov/message_box.h"
 
+#include "files/regular_file.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,13 +21,14 @@ bool write_lut_file(const ov::lut3d& lut, const QString& file, const QString& pr
         return lut.write_3dl(file, program.toStdString(), author.toStdString(), "");
     if (suffix != QLatin1String("cube"))
         return false;
-    QFile device(file);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    // A full disk shows only when the buffered text reaches the file.
-    const bool written = write_cube(device, lut, program, author, info.completeBaseName()) && device.flush();
-    device.close();
-    return written && device.error() == QFileDevice::NoError;
+    // Made whole in memory and then put in the file's place, so a failed write leaves a file the user kept whole.
+    QByteArray text;
+    QBuffer device(&text);
+    device.open(QIODevice::WriteOnly);
+    return write_cube(device, lut, program, author, info.completeBaseName()) &&
+           regular_file::replace(QFile::encodeName(file).toStdString(),
+                                 std::string_view(text.constData(), size_t(text.size())))
+               .ok();
 }
 
 

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -171,6 +172,18 @@ bool exiftool::write_tags(const QString& file_name, const exif_tag_map& tags)
         return false;
     }
     return true;
+}
+
+bool exiftool::writes_no_tags_into(const QString& file_name)
+{
+    // The types FreeImage and Qt write that are missing from `exiftool -listwf` (12.57).
+    static const QStringList suffixes{
+        QStringLiteral("bmp"), QStringLiteral("dib"),   QStringLiteral("ico"),   QStringLiteral("cur"),
+        QStringLiteral("tga"), QStringLiteral("tagra"), QStringLiteral("targa"), QStringLiteral("wbmp"),
+        QStringLiteral("wbm"), QStringLiteral("wap"),   QStringLiteral("xpm"),   QStringLiteral("xbm"),
+        QStringLiteral("hdr"), QStringLiteral("exr"),   QStringLiteral("pfm"),   QStringLiteral("icns"),
+    };
+    return suffixes.contains(QFileInfo(file_name).suffix().toLower());
 }
 
 void exiftool::shutdown()

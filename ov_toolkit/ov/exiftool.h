@@ -78,6 +78,9 @@ public:
     /// control character, are left out with a warning. False when the name is refused, no reply came in time,
     /// or ExifTool reports that the file was not updated.
     static bool write_tags(const QString& file_name, const exif_tag_map& tags);
+    /// Whether the name's suffix (in any case) is that of a picture type our writers make and ExifTool writes no
+    /// tags into at all (BMP, ICO, TGA, XPM, ...): `write_tags` on such a file fails without touching it.
+    static bool writes_no_tags_into(const QString& file_name);
 
     /// A copy of `tags` without the tags that are never written back into a saved file, including every
     /// ExifTool pseudo-tag that acts on the file system or reads other files (whatever `keep_file_name` says).

@@ -127,6 +127,7 @@ public:
     /// Writes the image; the format follows the file name's suffix (encoder 2 with 32 bits writes PNG
     /// whatever the suffix). `quality`: JPEG 0..100, PNG compression (-1 fast, 0..9 none, 10..99 level / 10,
     /// 100 and above 9), -1 each format's default. True when the file was written. The image is unchanged.
+    /// The file is written where it stands; `image_unified::save` gives it a new file that replaces the old one.
     bool save(const QString& file_name, int quality, int encoder);
     /// The same; the middle argument is ignored.
     bool save(const QString& file_name, const std::string& ignored, int quality, int encoder);

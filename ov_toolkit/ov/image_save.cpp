@@ -2,12 +2,17 @@
 
 #include "ov/out_of_memory.h"
 
+#include "files/regular_file.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -15,17 +20,55 @@ namespace ov {
 
 namespace {
 
-// A dangling link is there too: it is not ours to remove either.
+// A dangling link is there too.
 bool entry_exists(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
 
-// An empty name lets the writer choose by the file's suffix.
+// A backup or working copy a writer (ExifTool) made of the new file is named after it, so it is this save's to
+// remove; a "<file>_original" of the user's is never one of them.
+void remove_companions(const QString& path)
+{
+    for (const char* companion : {"_original", "_exiftool_tmp"}) {
+        const QString companion_path = path + QLatin1String(companion);
+        if (entry_exists(companion_path))
+            QFile::remove(companion_path);
+    }
+}
+
+// For log lines: a name must not be able to forge lines of its own.
+QByteArray printable(const QString& name)
+{
+    QString shown = name;
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('?');
+    return shown.toUtf8();
+}
+
+// An empty name lets the writer choose by the file's suffix, as QImage::save does. Encoded in memory and then
+// written through our own file: the image writer closes its files without looking, so a full disk would pass for
+// success, and its encoders leak when a write fails under them.
 bool write_qimage(const QImage& image, const QString& file_name, const std::string& format, int quality)
 {
-    return image.save(file_name, format.empty() ? nullptr : format.c_str(), quality);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.empty() ? QFileInfo(file_name).suffix().toLower().toLatin1()
+                                                : QByteArray(format.c_str()));
+    // As QImage::save passes the quality.
+    if (quality >= 0)
+        writer.setQuality(std::min(quality, 100));
+    if (!writer.write(image))
+        return false;
+    QFile device(file_name);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = device.write(encoded) == encoded.size() && device.flush();
+    device.close();
+    return written && device.error() == QFileDevice::NoError;
 }
 
 // An opaque ARGB32 copy of the pixels, each turned into a colour by `colour_of` (the pixel's first byte).
@@ -93,35 +136,56 @@ exif_tag_map tags_for_saving(const exif_tag_map& own_tags, bool copy_metadata, b
 
 bool save_with_metadata(const QString& file_name, const exif_tag_map& own_tags, int width, int height,
                         bool copy_metadata, bool reset_orientation, bool skip_metadata,
-                        const std::function<bool()>& write_pixels)
+                        const std::function<bool(const QString& path)>& write_pixels, save_step* step)
 {
-    if (width <= 0 && height <= 0)
+    static const char* const signature = "bool ov::save_with_metadata(const QString&, const exif_tag_map&, int, int, "
+                                         "bool, bool, bool, const std::function<bool(const QString&)>&, save_step*)";
+    save_step unused;
+    save_step& stopped = step != nullptr ? *step : unused;
+    if (width <= 0 && height <= 0) {
+        stopped = save_step::no_pixels;
         return false;
-    // The bridge writes in place and keeps no backup; a "<file>_original" that is already there is the user's
-    // (an earlier backup of their own) and must survive the save.
-    const QString backup = file_name + QStringLiteral("_original");
-    const bool backup_was_there = entry_exists(backup);
-
-    if (!write_pixels())
+    }
+    // Pixels and tags go into a new file that replaces the old one only once both are in: a full disk met by either
+    // writer, or ExifTool failing part way, would otherwise leave the user's file cut short.
+    regular_file::replacement file(QFile::encodeName(file_name).toStdString());
+    if (!file.made().ok()) {
+        qWarning("%s: No new file can be made beside '%s': %s.", signature, printable(file_name).constData(),
+                 file.made().message().c_str());
+        stopped = save_step::new_file;
         return false;
+    }
+    const QString path = QFile::decodeName(file.path().c_str());
+    const bool pixels_written = write_pixels(path);
+    remove_companions(path);
+    if (!pixels_written) {
+        stopped = save_step::pixels;
+        return false;
+    }
     if (!skip_metadata) {
         const exif_tag_map tags = exiftool::filter_tags_for_writing(
             tags_for_saving(own_tags, copy_metadata, reset_orientation, width, height), false);
-        // A failed metadata write leaves a valid picture; the caller learns only whether the pixels were written,
-        // the log that the tags are missing.
-        if (!exiftool::write_tags(file_name, tags)) {
-            QString shown = file_name;
-            for (QChar& c : shown)
-                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                    c = QLatin1Char('?');
-            qWarning("%s: The metadata of '%s' could not be written; the picture was saved without it.",
-                     "bool ov::save_with_metadata(const QString&, const exif_tag_map&, int, int, bool, bool, bool, "
-                     "const std::function<bool()>&)",
-                     qUtf8Printable(shown));
+        const bool written = exiftool::write_tags(path, tags);
+        remove_companions(path);
+        // ExifTool refuses such a type before it touches the file, so the pixels are whole.
+        if (!written && exiftool::writes_no_tags_into(path)) {
+            qWarning("%s: The metadata of '%s' could not be written; the picture was saved without it.", signature,
+                     printable(file_name).constData());
+        } else if (!written) {
+            qWarning("%s: The metadata of '%s' could not be written; the picture was not saved.", signature,
+                     printable(file_name).constData());
+            stopped = save_step::metadata;
+            return false;
         }
     }
-    if (!backup_was_there && entry_exists(backup))
-        QFile::remove(backup);
+    const regular_file::status replaced = file.commit();
+    if (!replaced.ok()) {
+        qWarning("%s: '%s' could not be replaced: %s.", signature, printable(file_name).constData(),
+                 replaced.message().c_str());
+        stopped = save_step::replacing;
+        return false;
+    }
+    stopped = save_step::saved;
     return true;
 }
 

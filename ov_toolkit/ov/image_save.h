@@ -19,15 +19,28 @@ namespace ov {
 exif_tag_map tags_for_saving(const exif_tag_map& own_tags, bool copy_metadata, bool reset_orientation, int width,
                              int height);
 
+/// Where a save stopped.
+enum class save_step {
+    saved,     ///< the file holds the new pixels and their metadata
+    no_pixels, ///< an image of neither positive width nor height: nothing was done
+    new_file,  ///< no new file could be made beside the target (a missing or unwritable folder)
+    pixels,    ///< the pixel writer failed (a format it cannot write, a full disk)
+    metadata,  ///< the metadata could not be written
+    replacing, ///< the written file could not be synced or put in the target's place
+};
+
 /// Saving's steps around the pixel write, for every image kind: nothing for an image of neither positive width
-/// nor height (false); else `write_pixels` (false when it fails, and nothing else happens); then, unless
-/// `skip_metadata`, `tags_for_saving` filtered for writing goes into the file through the ExifTool bridge,
-/// whose failure leaves the written pixels and the result alone. A "<file>_original" is removed only when it
-/// appeared during this call; one that was there before belongs to the user and stays. GUI thread; blocks
-/// until the bridge answers or times out.
+/// nor height (false); else a new file is made beside `file_name` (`regular_file::replacement`, same suffix),
+/// `write_pixels` writes it by the path it is given, then, unless `skip_metadata`, `tags_for_saving` filtered for
+/// writing goes into it through the ExifTool bridge, and only when all of that succeeded does it take the place of
+/// `file_name` (a link standing there is replaced). A file of a type ExifTool writes no tags into
+/// (`exiftool::writes_no_tags_into`: BMP, TGA, ...) is saved without metadata, with a warning in the log. On any
+/// failure `file_name` is left as it was, nothing is left beside it and the result is false; `step`, when given, says
+/// where the save stopped. A "<file>_original" of the user's is never touched. GUI thread; blocks until the bridge
+/// answers or times out.
 bool save_with_metadata(const QString& file_name, const exif_tag_map& own_tags, int width, int height,
                         bool copy_metadata, bool reset_orientation, bool skip_metadata,
-                        const std::function<bool()>& write_pixels);
+                        const std::function<bool(const QString& path)>& write_pixels, save_step* step = nullptr);
 
 /// Writes grey bytes as an 8-bit indexed image with 256 opaque greys through QImage; `format` names the
 /// writer (empty: by the file's suffix), `quality` -1 is the writer's default. True when written.

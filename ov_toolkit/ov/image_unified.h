@@ -199,23 +199,26 @@ public:
         return blank;
     }
 
-    /// Writes the pixels to `filename` and then, unless `skip_metadata`, the metadata through the ExifTool
-    /// bridge: the image's own tags when `copy_metadata`, the orientation set upright when `reset_orientation`,
-    /// and the pixel size as "ExifImageWidth"/"ExifImageHeight". `format` names the QImage writer (empty: by
-    /// the suffix; not used by the FreeImage store), `quality` -1 is the writer's default, `encoder` chooses
-    /// the FreeImage store's encoder. True when the pixels were written; the metadata step never changes it.
-    /// The tag map is not changed. GUI thread; blocks until the bridge answers or times out.
+    /// Saves the picture as `filename` through `save_with_metadata`: the pixels and then, unless
+    /// `skip_metadata`, the metadata through the ExifTool bridge (the image's own tags when `copy_metadata`, the
+    /// orientation set upright when `reset_orientation`, and the pixel size as "ExifImageWidth"/
+    /// "ExifImageHeight") go into a new file that replaces `filename` only when both were written. `format` names
+    /// the QImage writer (empty: by the suffix; not used by the FreeImage store), `quality` -1 is the writer's
+    /// default, `encoder` chooses the FreeImage store's encoder. False when anything failed, `filename` then being
+    /// as it was; `step`, when given, says where the save stopped. The tag map is not changed. GUI thread; blocks
+    /// until the bridge answers or times out.
     bool save(const QString& filename, const std::string& format, int quality, int encoder, bool copy_metadata,
-              bool reset_orientation, bool skip_metadata)
+              bool reset_orientation, bool skip_metadata, save_step* step = nullptr)
     {
-        return save_with_metadata(filename, metadata, pixel_width(), pixel_height(), copy_metadata,
-                                  reset_orientation, skip_metadata, [&] {
-                                      if constexpr (std::is_same_v<Impl, image_freeimage>)
-                                          return image_freeimage::save(filename, quality, encoder);
-                                      else
-                                          return save_image_pixels(static_cast<const Impl&>(*this), filename,
-                                                                   format, quality);
-                                  });
+        return save_with_metadata(
+            filename, metadata, pixel_width(), pixel_height(), copy_metadata, reset_orientation, skip_metadata,
+            [&](const QString& path) {
+                if constexpr (std::is_same_v<Impl, image_freeimage>)
+                    return image_freeimage::save(path, quality, encoder);
+                else
+                    return save_image_pixels(static_cast<const Impl&>(*this), path, format, quality);
+            },
+            step);
     }
 
     /// QRect(0, 0, width, height) of the pixels: (0, 0) to (−1, −1) for an empty image.

@@ -8,6 +8,7 @@
 
 #include "files/regular_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -275,9 +276,10 @@ void lut3d::load_3dl(const QString& file)
 bool lut3d::write_3dl(const QString& file, const std::string& program, const std::string& author,
                       std::string title) const
 {
-    QFile device(file);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    // Made whole in memory and then put in the file's place, so a failed write leaves a file the user kept whole.
+    QByteArray text;
+    QBuffer device(&text);
+    device.open(QIODevice::WriteOnly);
     QTextStream out(&device);
     out.setCodec("UTF-8");
     // Line ends are written explicitly so a file is the same bytes on every platform.
@@ -302,10 +304,10 @@ bool lut3d::write_3dl(const QString& file, const std::string& program, const std
     for (const pixel_argb16& p : lattice)
         out << ten_bit(p.r) << ' ' << ten_bit(p.g) << ' ' << ten_bit(p.b) << eol;
     out.flush();
-    // A full disk shows only when the buffered text reaches the file.
-    const bool written = out.status() == QTextStream::Ok && device.flush();
-    device.close();
-    return written && device.error() == QFileDevice::NoError;
+    return out.status() == QTextStream::Ok &&
+           regular_file::replace(QFile::encodeName(file).toStdString(),
+                                 std::string_view(text.constData(), size_t(text.size())))
+               .ok();
 }
 
 } // namespace ov

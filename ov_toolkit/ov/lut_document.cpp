@@ -32,9 +32,6 @@ constexpr int full_edge = 256;
 bool save_as_ovlut(const lut_float& table, const QString& file, const QString& name, const QString& program_name,
                    const QString& author_name)
 {
-    QFile device(file);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     timer watch("save_as_ovlut");
 
     json::value document = json::make_object(
@@ -62,8 +59,7 @@ bool save_as_ovlut(const lut_float& table, const QString& file, const QString& n
 
     const std::string text = document.to_json(true, 0, "%f");
     watch.checkpoint("print JSON");
-    device.write(text.data(), qint64(text.size()));
-    return true;
+    return regular_file::replace(QFile::encodeName(file).toStdString(), text).ok();
 }
 
 void load_ovlut(lut_float& table, const QString& file)

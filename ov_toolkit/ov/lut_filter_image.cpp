@@ -2,6 +2,8 @@
 
 #include "ov/out_of_memory.h"
 
+#include "files/regular_file.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -134,9 +136,9 @@ bool lut3d::write_zl_filter_png(const QString& file) const
     const auto image = make_qimage(QSize(zl_filter_side, zl_filter_side), QImage::Format_ARGB32, false);
     if (image->isNull())
         return false;
-    // Encoded in memory and then written through our own file, so that a full disk is seen at every write and at
-    // the last flush (the image writer closes its files without looking, and leaks when its encoder fails on one).
-    // The file is made only for a format that can be written.
+    // Encoded in memory and then put in the file's place whole, so that a full disk is seen at every write and a
+    // failure leaves a file already there as it was (the image writer closes its files without looking, and leaks
+    // when its encoder fails on one). Nothing is made for a format that cannot be written.
     const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
     if (!QImageWriter::supportedImageFormats().contains(format))
         return false;
@@ -147,12 +149,9 @@ bool lut3d::write_zl_filter_png(const QString& file) const
     buffer.open(QIODevice::WriteOnly);
     if (!QImageWriter(&buffer, format).write(*image))
         return false;
-    QFile device(file);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = device.write(encoded) == encoded.size() && device.flush();
-    device.close();
-    return written && device.error() == QFileDevice::NoError;
+    return regular_file::replace(QFile::encodeName(file).toStdString(),
+                                 std::string_view(encoded.constData(), size_t(encoded.size())))
+        .ok();
 }
 
 } // namespace ov

@@ -54,18 +54,50 @@ bool write_all(int fd, const char* bytes, size_t size)
     return true;
 }
 
-// A new file `stem` + six random characters, opened for writing with mode 0666 for the kernel to take the umask
-// from: reading the umask means setting it, which would race with other threads of a host creating files.
-int create_new_file(const std::string& stem, std::string& path)
+// The longest name a Linux file system takes.
+constexpr size_t name_max = 255;
+
+// Cut to at most `size` bytes, never inside a UTF-8 sequence: callers on Qt turn the path into a QString and back.
+std::string utf8_prefix(const std::string& text, size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+        --size;
+    return text.substr(0, size);
+}
+
+// A new file `.<name>.` + six random characters + the name's suffix beside the target, opened for writing with mode
+// 0666 for the kernel to take the umask from: reading the umask means setting it, which would race with other
+// threads of a host creating files.
+int create_new_file(const std::string& folder, const std::string& name, std::string& path)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr size_t random_count = 6;
+    const size_t dot = name.rfind('.');
+    std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    // Two dots and the random part besides; a suffix too long to keep is no format's anyway.
+    const size_t fixed = 2 + random_count;
+    if (suffix.size() + fixed + 1 > name_max)
+        suffix.clear();
+    std::string stem = "." + utf8_prefix(name, name_max - fixed - suffix.size()) + ".";
+    // The new file's name carries no control characters, so that a tool taking one name a line (ExifTool) can be
+    // handed it whatever the target is called.
+    const auto plain = [](char& c) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    };
+    std::for_each(stem.begin(), stem.end(), plain);
+    std::for_each(suffix.begin(), suffix.end(), plain);
+    stem = folder + "/" + stem;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
+        unsigned char random[random_count];
         if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
             return -1;
         path = stem;
         for (const unsigned char r : random)
             path += letters[r % (sizeof letters - 1)];
+        path += suffix;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -156,22 +188,61 @@ std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes
 
 status replace(const std::string& path, std::string_view bytes)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
-        return failed(problem::cannot_open, EISDIR);
+    replacement file(path);
+    if (!file.made().ok())
+        return file.made();
+    if (!write_all(file.descriptor(), bytes.data(), bytes.size()))
+        return failed(problem::io_failed, errno);
+    return file.commit();
+}
 
-    std::string temporary;
-    const int out = create_new_file(folder + "/." + name + ".", temporary);
-    if (out < 0)
-        return failed(problem::cannot_open, errno);
+replacement::replacement(const std::string& target) : target(target)
+{
+    const size_t slash = target.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) {
+        creation = failed(problem::cannot_open, EISDIR);
+        return;
+    }
+    fd = create_new_file(folder, name, temporary);
+    if (fd < 0) {
+        creation = failed(problem::cannot_open, errno);
+        temporary.clear();
+    }
+}
+
+replacement::~replacement()
+{
+    if (fd >= 0)
+        ::close(fd);
+    if (!done && !temporary.empty())
+        ::unlink(temporary.c_str());
+}
+
+status replacement::commit()
+{
+    if (!creation.ok() || done)
+        return creation.ok() ? failed(problem::io_failed, EINVAL) : creation;
+    done = true;
     int error = 0;
-    if (!write_all(out, bytes.data(), bytes.size()) || fsync(out) != 0)
+    struct stat own;
+    struct stat standing;
+    if (fsync(fd) != 0 || fstat(fd, &own) != 0 || lstat(temporary.c_str(), &standing) != 0)
         error = errno;
-    if (::close(out) != 0 && error == 0)
+    // A writer that made its own file at the path (rather than writing into this one) leaves another file to
+    // sync; a link or anything else there fails the open or the sync.
+    if (error == 0 && (own.st_dev != standing.st_dev || own.st_ino != standing.st_ino)) {
+        const int other = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (other < 0 || fsync(other) != 0)
+            error = errno;
+        if (other >= 0)
+            ::close(other);
+    }
+    if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+    fd = -1;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
@@ -183,9 +254,9 @@ status replace(const std::string& path, std::string_view bytes)
         fsync(directory);
         ::close(directory);
     }
-    status done;
-    done.size = bytes.size();
-    return done;
+    status result;
+    result.size = static_cast<std::uint64_t>(standing.st_size);
+    return result;
 }
 
 } // namespace regular_file

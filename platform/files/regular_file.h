@@ -45,9 +45,41 @@ int open_for_reading(const std::string& path, std::uint64_t max_bytes, status& r
 std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes, status* result = nullptr,
                                 links how = links::follow);
 
-/// Replaces the file at `path` with `bytes`: a new file in the same folder is written, synced and renamed over it,
-/// so a failure (a full disk included) leaves the old file whole, and a link standing at `path` is replaced, never
-/// written through. The new file gets mode 0666 less the umask. Any thread.
+/// Replaces the file at `path` with `bytes` through a `replacement`: a failure (a full disk included) leaves the old
+/// file whole, and a link standing at `path` is replaced, never written through. Any thread.
 status replace(const std::string& path, std::string_view bytes);
+
+/// A new file beside `target` that takes its place only when `commit()` succeeds, for writers that want a path of
+/// their own (picture encoders, ExifTool) or a descriptor. The new file is `.<name>.XXXXXX<suffix>` in the target's
+/// folder, `<suffix>` being the name's own from its last dot (".jpg"), so that writers choosing a format by the name
+/// choose the same one, and control characters of the name are '_' in it; it is made empty with mode 0666 less the
+/// umask. Until the commit the target is untouched; an object destroyed uncommitted removes its file. One thread at
+/// a time.
+class replacement {
+public:
+    explicit replacement(const std::string& target);
+    ~replacement();
+    replacement(const replacement&) = delete;
+    replacement& operator=(const replacement&) = delete;
+
+    /// Whether the new file was made; when not, `made().message()` says why and `commit()` returns it.
+    const status& made() const { return creation; }
+    /// The new file's path, for writers that open it themselves (empty when it was not made).
+    const std::string& path() const { return temporary; }
+    /// The new file, open for writing at offset 0 (close-on-exec; this object closes it); -1 when not made.
+    int descriptor() const { return fd; }
+    /// Syncs the new file (whatever stands at its path, should a writer have replaced it), renames it over the
+    /// target and syncs the folder; `size` is the committed file's. A failure removes the new file and leaves the
+    /// target as it was. Call once.
+    status commit();
+
+private:
+    std::string target;
+    std::string folder;
+    std::string temporary;
+    status creation;
+    int fd = -1;
+    bool done = false;
+};
 
 } // namespace regular_file

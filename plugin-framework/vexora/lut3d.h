@@ -24,14 +24,15 @@ public:
 
     /// Writes a 17-node .3dl (10-bit integers, red slowest), resampling trilinearly when edge is not 17. The title
     /// is taken from the path's file name; prefix and author go into the header when not empty. Header texts leave
-    /// out control characters. "\r\n" line ends. False when the file cannot be opened or the text is not stored
-    /// completely.
+    /// out control characters. "\r\n" line ends. The file is replaced whole: false when the text is not stored
+    /// completely, and then a file already there is left as it was.
     bool write_3dl(const std::string& path, const std::string& prefix, const std::string& author) const;
 
     /// Writes a .cube of `out_edge` 17 or 32 nodes (four decimals, red fastest), resampling when the LUT's edge
     /// differs. Header texts leave out control characters, the title also quotes. Throws
     /// std::logic_error("ERROR while saving CUBE LUT: Edge length must be 17 or 32") for another edge, before
-    /// creating anything. False when the file cannot be opened or the text is not stored completely.
+    /// creating anything. The file is replaced whole: false when the text is not stored completely, and then a file
+    /// already there is left as it was.
     bool write_cube(std::string path, uint32_t out_edge, std::string prefix, std::string author) const;
 
     uint64_t edge;

@@ -2,9 +2,10 @@
 
 #include "framework/utils.h"
 
+#include "files/regular_file.h"
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <string_view>
 
 namespace ov1::detail {
@@ -93,12 +94,7 @@ void append_fixed(std::string& text, double v, int decimals)
 
 bool store_text(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    return regular_file::replace(path, text).ok();
 }
 
 } // namespace ov1::detail

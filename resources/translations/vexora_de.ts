@@ -158,6 +158,22 @@ und mit einer rot-grün-blauen Schraffur, wenn mindestens ein Farbkanal 0 oder 2
             <translation>Das Bild konnte nicht als %1 gespeichert werden.</translation>
         </message>
         <message>
+            <source>No new file can be made in that folder.</source>
+            <translation>In diesem Ordner kann keine neue Datei angelegt werden.</translation>
+        </message>
+        <message>
+            <source>Its metadata could not be written.</source>
+            <translation>Seine Metadaten konnten nicht geschrieben werden.</translation>
+        </message>
+        <message>
+            <source>The new file could not take the old one&apos;s place.</source>
+            <translation>Die neue Datei konnte die alte nicht ersetzen.</translation>
+        </message>
+        <message>
+            <source>The file that was there is unchanged.</source>
+            <translation>Die Datei, die dort war, ist unverändert.</translation>
+        </message>
+        <message>
             <source>Application language changed</source>
             <translation>Sprache der Anwendung geändert</translation>
         </message>

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 using vexora_test::exif_fixtures;
 using vexora_test::exiftool_json;
 
@@ -140,20 +142,28 @@ TEST_F(image_saving, failures_are_told_apart)
 {
     const freeimage_image loaded = load_tagged(exif_fixtures() + "/orient1.png");
     const ov::lut3d lut = strong_look();
-    ASSERT_EQ(symlink("/dev/full", (out + "/full.png").toLocal8Bit().constData()), 0);
     struct failing_case {
         const char* name;
         save_outcome outcome;
+        ov::save_step step;
+        uint64_t file_size_limit; ///< a full disk when not 0
     } cases[] = {
-        {"/photo", save_outcome::not_written},
-        {"/photo.unknown", save_outcome::not_written},
-        {"/missing/photo.png", save_outcome::not_written},
-        {"/full.png", save_outcome::not_written},
+        {"/photo", save_outcome::not_written, ov::save_step::pixels, 0},
+        {"/photo.unknown", save_outcome::not_written, ov::save_step::pixels, 0},
+        {"/missing/photo.png", save_outcome::not_written, ov::save_step::new_file, 0},
+        {"/full.png", save_outcome::not_written, ov::save_step::pixels, 100},
     };
     for (const failing_case& c : cases) {
         render_window window;
         ov::timer stopwatch("save_image", false);
-        EXPECT_EQ(save_processed_image(loaded, lut, out + c.name, -1, window, stopwatch), c.outcome) << c.name;
+        ov::save_step step = ov::save_step::saved;
+        std::optional<vexora_test::scoped_file_size_limit> full;
+        if (c.file_size_limit != 0)
+            full.emplace(c.file_size_limit);
+        EXPECT_EQ(save_processed_image(loaded, lut, out + c.name, -1, window, stopwatch, {}, &step), c.outcome)
+            << c.name;
+        full.reset();
+        EXPECT_EQ(step, c.step) << c.name;
     }
 
     // No image: nothing is written and nothing is to be told.
@@ -161,7 +171,94 @@ TEST_F(image_saving, failures_are_told_apart)
     ov::timer stopwatch("save_image", false);
     EXPECT_EQ(save_processed_image(freeimage_image(), lut, out + "/empty.png", -1, window, stopwatch),
               save_outcome::nothing);
-    EXPECT_EQ(vexora_test::listing(out), QStringList{"full.png"});
+    EXPECT_TRUE(vexora_test::listing(out).isEmpty());
+}
+
+// The program's save over a picture the user kept, with its metadata, meeting a full disk (a file-size limit that
+// ExifTool, started again, runs under too) at the pixels or at the metadata: the kept file keeps every byte, nothing
+// is left beside it, and the box says why and that the file is unchanged. Then the save goes through whole.
+TEST_F(image_saving, a_failed_save_over_a_kept_picture_leaves_it_whole_and_says_so)
+{
+    freeimage_image loaded(200, 150, true);
+    uint32_t state = 7;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            state = state * 1664525u + 1013904223u;
+            loaded.get(x, y) = ov::pixel_argb(0xFF000000u | state >> 8);
+        }
+    loaded.metadata = load_tagged(exif_fixtures() + "/orient6.tif").metadata;
+    loaded.metadata.insert("Description", QString(60000, 'd'));
+    ov::lut3d kept_look;
+    kept_look.set_identity();
+    const ov::lut3d new_look = strong_look();
+
+    std::vector<QString> boxes;
+    ov::message_box::responder = [&](ov::message_box& box) {
+        boxes.push_back(box.windowTitle() + "|" + box.text());
+        return int(QMessageBox::Ok);
+    };
+    QString target = out + "/kept.png";
+    const save_file_question ask = [&](QWidget*, const QString&, const QString&, const QString&, QString* chosen) {
+        *chosen = "PNG(*.png)";
+        return target;
+    };
+    QString dir_save = out;
+    render_window rendered;
+    const QSettings settings;
+    const auto save = [&](const ov::lut3d& look) {
+        run_save_image(
+            nullptr, "/p/kept.png", loaded, dir_save, [&]() -> const ov::lut3d& { return look; }, rendered, settings,
+            ask);
+    };
+
+    save(kept_look);
+    ASSERT_TRUE(boxes.empty());
+    vexora_test::write_file((target + "_original").toStdString(), "the user's own backup");
+    const std::string kept_bytes = vexora_test::read_file(target);
+    const QStringList kept_listing{"kept.png", "kept.png_original"};
+
+    struct failing_case {
+        const char* name;
+        uint64_t file_size_limit;
+        QString why;
+    };
+    const failing_case cases[] = {
+        {"full disk at the pixels", 20000, ""},
+        // The metadata is the last 60 KB of the kept file.
+        {"full disk at the metadata", kept_bytes.size() - 30000, "Its metadata could not be written. "},
+    };
+    for (const failing_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        {
+            const vexora_test::scoped_file_size_limit full(c.file_size_limit);
+            vexora_test::stop_bridge();
+            save(new_look);
+            vexora_test::stop_bridge();
+        }
+        EXPECT_EQ(boxes, std::vector<QString>{"Could not save image|The image could not be saved as " + target +
+                                              ".\n\n" + c.why + "The file that was there is unchanged."});
+        EXPECT_TRUE(vexora_test::read_file(target) == kept_bytes) << "the kept picture was changed";
+        EXPECT_EQ(vexora_test::listing(out), kept_listing);
+    }
+
+    boxes.clear();
+    save(new_look);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(vexora_test::read_file(target), kept_bytes);
+    const QJsonObject written = exiftool_json(target);
+    EXPECT_EQ(written.value("XMP-dc:Title").toString(), "Grüße ☀ 6");
+    EXPECT_EQ(written.value("PNG:Description").toString(), QString(60000, 'd'));
+    EXPECT_EQ(written.value("IFD0:Orientation").toString(), "Horizontal (normal)");
+    EXPECT_EQ(vexora_test::read_file(target + "_original"), "the user's own backup");
+    EXPECT_EQ(vexora_test::listing(out), kept_listing);
+
+    // A folder that is not there: nothing can be made, and no file was there to keep.
+    target = out + "/missing/kept.png";
+    save(new_look);
+    EXPECT_EQ(boxes, std::vector<QString>{"Could not save image|The image could not be saved as " + target +
+                                          ".\n\nNo new file can be made in that folder."});
+    ov::message_box::responder = nullptr;
 }
 
 TEST_F(image_saving, save_command_proposes_remembers_and_tells)

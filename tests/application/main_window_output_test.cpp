@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 namespace {
 
 struct window_output : vexora_test::program_window_fixture {
@@ -95,11 +97,12 @@ TEST_F(window_output, to_lut_writes_the_shown_look_and_remembers_the_folder)
     window->calc_lut(true);
     EXPECT_NE(window->working_lut.lattice, marked.lattice) << "the output look has no marking";
 
-    // The next export starts there. A file with no suffix (from a dialog without a chosen filter) and a full
-    // device fail, are told with the chosen file, and move nothing.
+    // The next export starts there. A file with no suffix (from a dialog without a chosen filter) and a full disk
+    // (a file-size limit) under a kept LUT fail, are told with the chosen file, and move nothing.
     const QString full = dir + "/full/look.3dl";
     QDir(dir).mkdir("full");
-    ASSERT_EQ(symlink("/dev/full", full.toLocal8Bit().constData()), 0);
+    const std::string kept(96 * 1024, 'k');
+    vexora_test::write_file(full.toStdString(), kept);
     struct failing {
         QString file, suffix;
     } cases[] = {{dir + "/bare", ""}, {full, "3dl"}};
@@ -107,13 +110,20 @@ TEST_F(window_output, to_lut_writes_the_shown_look_and_remembers_the_folder)
         dialog.file = c.file;
         dialog.filter.clear();
         shown_boxes.clear();
-        top_bar_button("Export the current look as a 3D LUT")->click();
+        {
+            std::optional<vexora_test::scoped_file_size_limit> disk_full;
+            if (c.file == full)
+                disk_full.emplace(20000);
+            top_bar_button("Export the current look as a 3D LUT")->click();
+        }
         EXPECT_EQ(dialog.proposed.back(), dir + "/vexora lut");
         EXPECT_EQ(shown_boxes, std::vector<QString>{"Could not export filter as Lut|Could not export filter " + c.file +
                                                     " as LUT of type " + c.suffix +
                                                     ". You may not have permission to write to that directory."});
         EXPECT_EQ(window->last_lut_export_path, dir);
     }
+    EXPECT_TRUE(vexora_test::read_file(full.toStdString()) == kept) << "the kept LUT was cut";
+    EXPECT_EQ(vexora_test::listing(dir + "/full"), QStringList{"look.3dl"});
 }
 
 TEST_F(window_output, to_zl_writes_the_shown_look_as_the_filter_image)
@@ -180,11 +190,13 @@ TEST_F(window_output, save_writes_the_final_render_and_tells_when_it_cannot)
     EXPECT_EQ(window->render_window.x1, 63);
     EXPECT_EQ(window->render_window.y1, 47);
 
-    // A full device: told, and the folder is remembered all the same.
+    // A full disk (a file-size limit): told, and the folder is remembered all the same.
     QDir(dir).mkdir("full");
-    ASSERT_EQ(symlink("/dev/full", (dir + "/full/result.png").toLocal8Bit().constData()), 0);
     dialog.file = dir + "/full/result.png";
-    emit window->image_area->signal_image_save();
+    {
+        const vexora_test::scoped_file_size_limit disk_full(100);
+        emit window->image_area->signal_image_save();
+    }
     ASSERT_EQ(shown_boxes.size(), 1u);
     EXPECT_EQ(shown_boxes[0], "Could not save image|The image could not be saved as " + dialog.file + ".");
     EXPECT_EQ(window->dir_save, dir + "/full");
@@ -203,9 +215,11 @@ TEST_F(window_output, saving_without_an_image_writes_nothing_and_says_nothing)
     EXPECT_EQ(window->dir_save, dir);
 }
 
-// The metadata step cannot always run: without ExifTool, or for a name it must refuse (a line feed would become
-// one of its options). The picture is saved all the same; the log says what is missing, no box.
-TEST_F(window_output, a_failed_metadata_step_keeps_the_picture)
+// The metadata step cannot always run. A name ExifTool must refuse (a line feed would become one of its options)
+// never reaches it: the new file written beside it has a plain name, so the picture is saved with its metadata.
+// Without ExifTool the metadata cannot be written: the save fails and says why, and the picture already at the
+// name keeps its bytes.
+TEST_F(window_output, a_metadata_step_that_cannot_run_keeps_the_old_picture)
 {
     const QString dir = QString::fromStdString(vexora_test::make_temp_dir("save_metadata"));
     ASSERT_TRUE(vexora_test::flat_picture(8, 6, qRgb(10, 20, 30)).save(dir + "/in.png"));
@@ -217,13 +231,21 @@ TEST_F(window_output, a_failed_metadata_step_keeps_the_picture)
     vexora_test::message_log log;
     dialog.file = dir + "/line\nbreak.png";
     window->save_image();
-    EXPECT_TRUE(log.contains("could not be written; the picture was saved without it")) << log.lines().join('\n').toStdString();
+    EXPECT_FALSE(log.contains("could not be written")) << log.lines().join('\n').toStdString();
     EXPECT_EQ(QImage(dialog.file).size(), QSize(8, 6));
+    EXPECT_EQ(vexora_test::exiftool_json(dialog.file).value("ExifIFD:ExifImageWidth").toInt(), 8);
+    EXPECT_TRUE(shown_boxes.empty());
 
     const QString empty = QString::fromStdString(vexora_test::make_temp_dir("no_tools"));
     vexora_test::scoped_env path("PATH", empty.toStdString());
+    vexora_test::stop_bridge(); // the one started for the picture's tags
     dialog.file = dir + "/no exiftool.png";
+    vexora_test::write_file(dialog.file.toStdString(), "the picture the user kept");
     window->save_image();
-    EXPECT_EQ(QImage(dialog.file).size(), QSize(8, 6));
-    EXPECT_TRUE(shown_boxes.empty());
+    vexora_test::stop_bridge();
+    EXPECT_EQ(vexora_test::read_file(dialog.file.toStdString()), "the picture the user kept");
+    EXPECT_EQ(shown_boxes, std::vector<QString>{"Could not save image|The image could not be saved as " + dialog.file +
+                                                ".\n\nIts metadata could not be written. The file that was there is "
+                                                "unchanged."});
+    EXPECT_EQ(vexora_test::listing(dir), (QStringList{"in.png", "line\nbreak.png", "no exiftool.png"}));
 }

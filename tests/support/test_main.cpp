@@ -8,10 +8,11 @@
 
 #include <cstdlib>
 
-// The offscreen platform plugin and fontconfig keep their objects until the process ends.
+// The offscreen platform plugin and fontconfig keep their objects until the process ends; FreeImage's writers
+// leave their row buffers behind when a write fails part way (the full-disk tests make them fail).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
+    return "leak:libqoffscreen.so\nleak:libfontconfig.so\nleak:FreeImage_SaveToHandle\n";
 }
 
 int main(int argc, char** argv)

@@ -5,12 +5,14 @@
 
 #include "ov_toolkit/ov/exiftool_test_support.h"
 #include "support/image_fixtures.h"
+#include "support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 using vexora_test::copy_into_fresh_folder;
 using vexora_test::exif_fixtures;
@@ -58,6 +61,19 @@ freeimage_image pattern_image(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.get(x, y) = ov::pixel_argb(0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | 99u);
+    return image;
+}
+
+// A 32-bit picture of noise: no encoder makes it much smaller than its pixels.
+freeimage_image noise_image(int width, int height, uint32_t seed)
+{
+    freeimage_image image(width, height, true);
+    uint32_t state = seed;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.get(x, y) = ov::pixel_argb(0xFF000000u | state >> 8);
+        }
     return image;
 }
 
@@ -253,17 +269,135 @@ TEST_F(ImageSaveReal, UsersOwnOriginalFileSurvives)
     }
 }
 
+// A full disk, played by a file-size limit, met by each pixel writer over a picture the user kept: the save fails at
+// the pixels, the old file keeps every byte and nothing is left beside it. The same save without the limit then
+// replaces it whole, metadata included.
+TEST_F(ImageSaveReal, FullDiskLeavesTheKeptPictureWhole)
+{
+    struct row {
+        const char* writer;
+        const char* name;
+        std::function<bool(const freeimage_image&, const QString&, ov::save_step*)> save;
+    };
+    const auto freeimage_store = [](int encoder) {
+        return [encoder](const freeimage_image& image, const QString& file, ov::save_step* step) {
+            freeimage_image copy = image;
+            return copy.save(file, "", 90, encoder, true, true, false, step);
+        };
+    };
+    const row rows[] = {
+        {"FreeImage JPEG", "kept.jpg", freeimage_store(1)},
+        {"FreeImage TIFF", "kept.tif", freeimage_store(1)},
+        {"FreeImage PNG", "kept.png", freeimage_store(1)},
+        {"fast PNG", "kept.png", freeimage_store(2)},
+        {"QImage PNG", "kept.png",
+         [](const freeimage_image& image, const QString& file, ov::save_step* step) {
+             ov::image_unified<ov::image_crossbreed> cross(static_cast<const ov::image_freeimage&>(image));
+             cross.metadata = image.metadata;
+             return cross.save(file, "", -1, 0, true, true, false, step);
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.writer);
+        const QString folder = fresh_folder("full");
+        const QString target = folder + "/" + r.name;
+        write_text(target + "_original", "the user's own backup");
+        freeimage_image kept = noise_image(200, 150, 1);
+        kept.metadata.insert("Artist", "Kept");
+        ASSERT_TRUE(r.save(kept, target, nullptr));
+        const std::string kept_bytes = vexora_test::read_file(target);
+        ASSERT_GT(kept_bytes.size(), 20000u) << "the limit would not be met";
+
+        freeimage_image image = noise_image(200, 150, 2);
+        image.metadata.insert("Artist", "New");
+        ov::save_step step = ov::save_step::saved;
+        {
+            const vexora_test::scoped_file_size_limit full(20000);
+            EXPECT_FALSE(r.save(image, target, &step));
+        }
+        EXPECT_EQ(step, ov::save_step::pixels);
+        EXPECT_TRUE(vexora_test::read_file(target) == kept_bytes) << "the kept picture is cut short";
+        const QStringList clean{r.name, QString(r.name) + "_original"};
+        EXPECT_EQ(listing(folder), clean);
+
+        ASSERT_TRUE(r.save(image, target, &step));
+        EXPECT_EQ(step, ov::save_step::saved);
+        EXPECT_NE(vexora_test::read_file(target), kept_bytes);
+        EXPECT_EQ(exiftool_json(target).value("IFD0:Artist").toString(), "New");
+        EXPECT_EQ(vexora_test::read_file(target + "_original"), "the user's own backup");
+        EXPECT_EQ(listing(folder), clean);
+    }
+}
+
+// ExifTool meeting the full disk (it runs under the limit too) fails the save after the pixels were written: the
+// picture without its metadata does not take the kept one's place.
+TEST_F(ImageSaveReal, MetadataThatDoesNotFitLeavesTheKeptPictureWhole)
+{
+    const QString folder = fresh_folder("no-room");
+    const QString target = folder + "/kept.png";
+    freeimage_image kept = noise_image(60, 40, 1);
+    kept.metadata.insert("Artist", "Kept");
+    ASSERT_TRUE(kept.save(target, "", -1, 1, true, true, false));
+    const std::string kept_bytes = vexora_test::read_file(target);
+
+    freeimage_image image = noise_image(60, 40, 2);
+    image.metadata.insert("Artist", "New");
+    image.metadata.insert("Description", QString(60000, 'd'));
+    const QString alone = fresh_folder("alone") + "/kept.png";
+    ASSERT_TRUE(image.save(alone, "", -1, 1, true, true, true));
+    const qint64 pixels_only = QFileInfo(alone).size();
+
+    ov::save_step step = ov::save_step::saved;
+    {
+        const vexora_test::scoped_file_size_limit full(uint64_t(pixels_only) + 8192);
+        vexora_test::stop_bridge(); // ExifTool starts again, under the limit
+        message_log log;
+        EXPECT_FALSE(image.save(target, "", -1, 1, true, true, false, &step));
+        EXPECT_TRUE(log.contains("Failed to execute command on '" + folder + "/.kept.png."))
+            << log.lines().join('\n').toStdString();
+        vexora_test::stop_bridge();
+    }
+    EXPECT_EQ(step, ov::save_step::metadata);
+    EXPECT_TRUE(vexora_test::read_file(target) == kept_bytes) << "the kept picture was replaced";
+    EXPECT_EQ(listing(folder), QStringList{"kept.png"});
+
+    ASSERT_TRUE(image.save(target, "", -1, 1, true, true, false, &step));
+    const QJsonObject written = exiftool_json(target);
+    EXPECT_EQ(written.value("IFD0:Artist").toString(), "New");
+    EXPECT_EQ(written.value("PNG:Description").toString(), QString(60000, 'd'));
+    EXPECT_EQ(listing(folder), QStringList{"kept.png"});
+}
+
+// A link standing at the name is replaced by the saved picture; what it pointed to stays as it was.
+TEST_F(ImageSaveReal, LinkAtTheNameIsReplacedNotWrittenThrough)
+{
+    const QString folder = fresh_folder("link");
+    const QString elsewhere = fresh_folder("elsewhere") + "/picture.jpg";
+    write_text(elsewhere, "someone else's picture");
+    ASSERT_TRUE(QFile::link(elsewhere, folder + "/photo.jpg"));
+    freeimage_image image = pattern_image(6, 4);
+    image.metadata.insert("Artist", "Someone");
+
+    ASSERT_TRUE(image.save(folder + "/photo.jpg", "", 95, 1, true, true, false));
+
+    EXPECT_FALSE(QFileInfo(folder + "/photo.jpg").isSymLink());
+    EXPECT_EQ(exiftool_json(folder + "/photo.jpg").value("IFD0:Artist").toString(), "Someone");
+    EXPECT_EQ(vexora_test::read_file(elsewhere), "someone else's picture");
+    EXPECT_EQ(listing(folder), QStringList{"photo.jpg"});
+}
+
 TEST(ImageSave, OriginalFileMadeDuringTheSaveIsRemoved)
 {
-    const QString target = fresh_folder("made") + "/photo.png";
-    const bool saved = ov::save_with_metadata(target, {}, 4, 4, true, true, true, [&] {
-        write_text(target, "pixels");
-        write_text(target + "_original", "a backup this save made");
+    const QString folder = fresh_folder("made");
+    const QString target = folder + "/photo.png";
+    const bool saved = ov::save_with_metadata(target, {}, 4, 4, true, true, true, [&](const QString& path) {
+        write_text(path, "pixels");
+        write_text(path + "_original", "a backup this save made");
         return true;
     });
     EXPECT_TRUE(saved);
-    EXPECT_TRUE(QFileInfo::exists(target));
-    EXPECT_FALSE(QFileInfo::exists(target + "_original"));
+    EXPECT_EQ(vexora_test::read_file(target), "pixels");
+    EXPECT_EQ(listing(folder), QStringList{"photo.png"});
 }
 
 TEST_F(ImageSaveReal, CraftedSourceMakesNoLinkRenameOrStrayFile)
@@ -323,26 +457,43 @@ TEST_F(ImageSaveReal, PropertyNamedAllDoesNotFillTheSavedCopy)
     EXPECT_EQ(load_tagged(target).metadata.value("Title"), "Everything") << "later requests are served";
 }
 
+// The two types of the save dialog that ExifTool writes no tags into: their pictures are saved without the tags,
+// over a picture the user kept too.
 TEST_F(ImageSaveReal, BmpKeepsItsPixelsWhenExiftoolCannotWriteIt)
 {
-    const QString out = fresh_folder("bmp");
-    const QString target = out + "/picture.bmp";
-    freeimage_image image = pattern_image(7, 5);
-    image.metadata.insert("Artist", "Someone");
-    message_log log;
+    struct row {
+        const char* name;
+        const char* refusal;
+    };
+    const row rows[] = {
+        {"picture.bmp", "Writing of BMP files is not yet supported"},
+        {"picture.tga", "Writing of this type of file is not supported"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString out = fresh_folder("bmp");
+        const QString target = out + "/" + r.name;
+        write_text(target, "a picture the user kept");
+        freeimage_image image = pattern_image(7, 5);
+        image.metadata.insert("Artist", "Someone");
+        message_log log;
 
-    EXPECT_TRUE(image.save(target, "", -1, 1, true, true, false)) << "only the pixel write decides";
+        EXPECT_TRUE(image.save(target, "", -1, 1, true, true, false)) << "a type without metadata is saved without it\n"
+                                                                      << log.lines().join('\n').toStdString();
 
-    EXPECT_TRUE(log.contains("Failed to execute command on '" + target + "'"));
-    EXPECT_TRUE(log.contains("Writing of BMP files is not yet supported")) << log.lines().join('\n').toStdString();
-    ov::image_freeimage reread;
-    reread.load(target, {});
-    reread.convert_to_32_bits();
-    ASSERT_EQ(reread.width(), 7);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(rgb_of(reread.get(x, y)), rgb_of(image.get(x, y))) << x << "," << y;
-    EXPECT_EQ(listing(out), QStringList{"picture.bmp"});
+        EXPECT_TRUE(log.contains("Failed to execute command on '" + out + "/." + r.name + "."));
+        EXPECT_TRUE(
+            log.contains("The metadata of '" + target + "' could not be written; the picture was saved without it"));
+        EXPECT_TRUE(log.contains(r.refusal)) << log.lines().join('\n').toStdString();
+        ov::image_freeimage reread;
+        reread.load(target, {});
+        reread.convert_to_32_bits();
+        ASSERT_EQ(reread.width(), 7);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(rgb_of(reread.get(x, y)), rgb_of(image.get(x, y))) << x << "," << y;
+        EXPECT_EQ(listing(out), QStringList{r.name});
+    }
 }
 
 TEST(ImageSave, TagSetFollowsTheCopyAndOrientationChoices)
@@ -371,7 +522,10 @@ TEST(ImageSave, TagSetFollowsTheCopyAndOrientationChoices)
         const QString target = fake.path() + "/out.png";
         ASSERT_TRUE(image.save(target, "", -1, 1, r.copy, r.reset, false));
         EXPECT_EQ(written_tag_lines(fake), QList<QStringList>{r.lines});
-        EXPECT_TRUE(fake.commands().contains("\n" + target.toUtf8() + "\n-overwrite_original_in_place\n"));
+        // Into the new file beside the target, which takes the target's place afterwards.
+        const QRegularExpression written_file("\n" + QRegularExpression::escape(fake.path() + "/.out.png.") +
+                                              "[A-Za-z0-9]{6}\\.png\n-overwrite_original_in_place\n");
+        EXPECT_TRUE(QString::fromUtf8(fake.commands()).contains(written_file));
         EXPECT_EQ(image.metadata, before);
     }
 
@@ -467,19 +621,55 @@ TEST(ImageSave, FailedPixelWriteWritesNoMetadata)
     EXPECT_TRUE(written_tag_lines(fake).isEmpty());
 }
 
-TEST(ImageSave, BridgeFailuresLeaveThePixelsSaved)
+// What stands at the name cannot be replaced (a folder holding files): the written picture is removed again and the
+// save fails at its last step, the folder untouched.
+TEST(ImageSave, WhatCannotBeReplacedFailsTheLastStep)
 {
+    fake_exiftool fake;
+    const QString folder = fresh_folder("replace");
+    const QString target = folder + "/out.png";
+    ASSERT_TRUE(QDir(folder).mkdir("out.png"));
+    write_text(target + "/inside", "kept");
+    freeimage_image image = pattern_image(6, 5);
+    message_log log;
+
+    ov::save_step step = ov::save_step::saved;
+    EXPECT_FALSE(image.save(target, "", -1, 1, true, true, false, &step));
+
+    EXPECT_EQ(step, ov::save_step::replacing);
+    EXPECT_TRUE(log.contains("'" + target + "' could not be replaced")) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(vexora_test::read_file(target + "/inside"), "kept");
+    EXPECT_EQ(listing(folder), QStringList{"out.png"});
+}
+
+// A metadata write that fails (or may have failed part way) fails the save: the file already at the name keeps
+// its bytes and nothing is left beside it. A reply that does not say the file went unchanged counts as written, and
+// one saying only that ExifTool writes no file of that type leaves a picture without metadata.
+TEST(ImageSave, BridgeFailuresLeaveTheOldFileAndFailTheSave)
+{
+    enum class expected { saved, saved_without_metadata, not_saved };
     struct row {
         const char* name;
         const char* plan;
         bool with_program;
+        expected outcome;
+        const char* target = "out.png";
     };
     const row rows[] = {
-        {"no reply in time", R"({"replies":[{"silent":true}]})", true},
-        {"garbage reply", R"({"replies":[{"chunks":["\u0000\u00ff\u00fe garbage\n-=\n=x\n{ready}\n"]}]})", true},
-        {"not updated", R"({"replies":[{"chunks":["1 files weren't updated due to errors\n{ready}\n"]}]})", true},
-        {"process ends", R"({"replies":[{"chunks":["half a rep"],"then":"exit"}]})", true},
-        {"no ExifTool", "{}", false},
+        {"no reply in time", R"({"replies":[{"silent":true}]})", true, expected::not_saved},
+        {"garbage reply", R"({"replies":[{"chunks":["\u0000\u00ff\u00fe garbage\n-=\n=x\n{ready}\n"]}]})", true,
+         expected::saved},
+        {"not updated", R"({"replies":[{"chunks":["1 files weren't updated due to errors\n{ready}\n"]}]})", true,
+         expected::not_saved},
+        {"failed part way",
+         R"({"replies":[{"chunks":["Error: Error writing output file - x.png\n    0 image files updated\n    )"
+         R"(1 files weren't updated due to errors\n{ready}\n"]}]})",
+         true, expected::not_saved},
+        {"not updated, a type ExifTool writes no tags into",
+         R"({"replies":[{"chunks":["1 files weren't updated due to errors\n{ready}\n"]}]})", true,
+         expected::saved_without_metadata, "out.bmp"},
+        {"process ends", R"({"replies":[{"chunks":["half a rep"],"then":"exit"}]})", true, expected::not_saved},
+        {"no ExifTool", "{}", false, expected::not_saved},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -488,18 +678,29 @@ TEST(ImageSave, BridgeFailuresLeaveThePixelsSaved)
         freeimage_image image = pattern_image(6, 5);
         image.metadata.insert("Artist", "Someone");
         const exif_tag_map before = image.metadata;
-        const QString target = fresh_folder("bridge") + "/out.png";
+        const QString folder = fresh_folder("bridge");
+        const QString target = folder + "/" + r.target;
+        write_text(target, "the picture the user kept");
         message_log log;
 
-        EXPECT_TRUE(image.save(target, "", -1, 1, true, true, false));
-        const bool reported = log.contains("The metadata of '" + target + "' could not be written");
-        EXPECT_EQ(reported, std::string(r.name) != "garbage reply") << log.lines().join('\n').toStdString();
+        ov::save_step step = ov::save_step::saved;
+        const bool saved = image.save(target, "", -1, 1, true, true, false, &step);
 
-        ov::image_freeimage reread;
-        reread.load(target, {});
-        EXPECT_TRUE(same_pixels(image, reread));
+        const bool written = r.outcome != expected::not_saved;
+        EXPECT_EQ(saved, written);
+        EXPECT_EQ(step, written ? ov::save_step::saved : ov::save_step::metadata);
+        const QString said = "The metadata of '" + target + "' could not be written; the picture was ";
+        EXPECT_EQ(log.contains(said + "not saved"), !written) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(log.contains(said + "saved without it"), r.outcome == expected::saved_without_metadata);
+        if (written) {
+            ov::image_freeimage reread;
+            reread.load(target, {});
+            EXPECT_TRUE(same_pixels(image, reread));
+        } else {
+            EXPECT_EQ(vexora_test::read_file(target), "the picture the user kept");
+        }
         EXPECT_EQ(image.metadata, before);
-        EXPECT_EQ(listing(QFileInfo(target).path()), QStringList{"out.png"});
+        EXPECT_EQ(listing(folder), QStringList{r.target});
     }
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -133,9 +134,15 @@ TEST(lut_3dl, header_names_and_rounding_of_written_values)
         EXPECT_EQ(lines[6 + i], std::to_string(values[i].written) + " 0 0") << values[i].v;
 
     EXPECT_FALSE(lut.write_3dl(QString::fromStdString(dir + "/missing/x.3dl"), "", "", ""));
-    // A device that is full: the text fits the buffer, the failure shows only when it is flushed.
-    ASSERT_EQ(symlink("/dev/full", (dir + "/full.3dl").c_str()), 0);
-    EXPECT_FALSE(lut.write_3dl(QString::fromStdString(dir + "/full.3dl"), "", "", ""));
+    // A full disk (a file-size limit) over a LUT the user kept: the write fails and the kept file stays whole.
+    const std::string kept(96 * 1024, 'k');
+    vexora_test::write_file(dir + "/full.3dl", kept);
+    {
+        const vexora_test::scoped_file_size_limit full(20000);
+        EXPECT_FALSE(lut.write_3dl(QString::fromStdString(dir + "/full.3dl"), "", "", ""));
+    }
+    EXPECT_TRUE(read_file(dir + "/full.3dl") == kept) << "the kept LUT was cut";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << "x.3dl and full.3dl only";
 }
 
 TEST(lut_3dl, written_files_load_back_through_the_ten_bit_scale)

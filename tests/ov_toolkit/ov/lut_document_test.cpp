@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,6 +172,34 @@ TEST(lut_document, reader_table_of_variations)
     }
     ov::lut_float kept = table17();
     EXPECT_FALSE(ov::save_as_ovlut(kept, QString::fromStdString(dir + "/no/such/dir.json"), "", "", ""));
+}
+
+// A full disk, played by a file-size limit, meeting a save over a document the user kept: false, and the kept file
+// keeps every byte with nothing left beside it; a link standing at the name is replaced, never written through.
+TEST(lut_document, a_failed_save_over_a_kept_document_says_so_and_leaves_it_whole)
+{
+    const std::string dir = vexora_test::make_temp_dir("ovlut");
+    const std::string path = dir + "/kept.json";
+    const std::string kept(200 * 1024, 'k');
+    write_file(path, kept);
+    {
+        const vexora_test::scoped_file_size_limit full(20000);
+        EXPECT_FALSE(ov::save_as_ovlut(table17(), QString::fromStdString(path), "Look", "Vexora", "Ann"));
+    }
+    EXPECT_TRUE(read_file(path) == kept) << "the kept document was cut";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+    const std::string elsewhere = vexora_test::make_temp_dir("elsewhere") + "/someone.json";
+    write_file(elsewhere, "someone else's");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(elsewhere, path);
+    ASSERT_TRUE(ov::save_as_ovlut(table17(), QString::fromStdString(path), "Look", "Vexora", "Ann"));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    ov::lut_float read;
+    ov::load_ovlut(read, QString::fromStdString(path));
+    EXPECT_EQ(read.values, table17().values);
+    EXPECT_EQ(read_file(elsewhere), "someone else's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 TEST(lut_document, full_256_table_travels_as_a_png_picture)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -65,10 +66,17 @@ TEST(lut_filter_image, identity_png_keeps_every_colour_but_247)
     const std::string dir = vexora_test::make_temp_dir("zl");
     const std::string file = dir + "/filter.png";
     ASSERT_TRUE(lut.write_zl_filter_png(QString::fromStdString(file)));
-    // Failures are told: a folder that is missing, a format nobody writes, a full device.
-    ASSERT_EQ(symlink("/dev/full", (dir + "/full.png").c_str()), 0);
-    for (const char* failing : {"/missing/filter.png", "/filter.unknown", "/full.png"})
-        EXPECT_FALSE(lut.write_zl_filter_png(QString::fromStdString(dir + failing))) << failing;
+    // Failures are told: a folder that is missing, a format nobody writes, a full disk (a file-size limit) over a
+    // filter image the user kept, which stays whole.
+    const std::string kept(96 * 1024, 'k');
+    vexora_test::write_file(dir + "/full.png", kept);
+    {
+        const vexora_test::scoped_file_size_limit full(20000);
+        for (const char* failing : {"/missing/filter.png", "/filter.unknown", "/full.png"})
+            EXPECT_FALSE(lut.write_zl_filter_png(QString::fromStdString(dir + failing))) << failing;
+    }
+    EXPECT_TRUE(vexora_test::read_file(dir + "/full.png") == kept) << "the kept filter image was cut";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << "filter.png and full.png only";
     const QImage image(QString::fromStdString(file));
     ASSERT_EQ(image.size(), QSize(4096, 4096));
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);

@@ -264,9 +264,46 @@ TEST(lut3d, refused_edges_and_paths_create_nothing)
     EXPECT_FALSE(lut.write_3dl(dir + "/missing/a.3dl", "", ""));
     EXPECT_FALSE(lut.write_cube(dir + "/missing/a.cube", 17, "", ""));
     EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
-    // Opened, but the device is full: what was not stored is reported.
-    EXPECT_FALSE(lut.write_3dl("/dev/full", "", ""));
-    EXPECT_FALSE(lut.write_cube("/dev/full", 17, "", ""));
+}
+
+// A full disk, played by a file-size limit, meeting an export over a LUT the user kept: what was not stored is
+// reported and the kept file keeps every byte, with nothing left beside it; a link standing at the name is replaced
+// by the export, never written through.
+TEST(lut3d, a_failed_export_over_a_kept_file_leaves_it_whole)
+{
+    const lut3d lut = identity17();
+    const std::string kept(96 * 1024, 'k');
+    struct export_case {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+    };
+    const export_case cases[] = {
+        {"kept.3dl", [&](const std::string& path) { return lut.write_3dl(path, "", ""); }},
+        {"kept.cube", [&](const std::string& path) { return lut.write_cube(path, 17, "", ""); }},
+        {"kept32.cube", [&](const std::string& path) { return lut.write_cube(path, 32, "", ""); }},
+    };
+    for (const export_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = vexora_test::make_temp_dir("kept");
+        const std::string path = dir + "/" + c.name;
+        vexora_test::write_file(path, kept);
+        {
+            const vexora_test::scoped_file_size_limit full(20000);
+            EXPECT_FALSE(c.write(path));
+        }
+        EXPECT_TRUE(read_file(path) == kept) << "the kept LUT was cut";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+        const std::string elsewhere = vexora_test::make_temp_dir("elsewhere") + "/someone.lut";
+        vexora_test::write_file(elsewhere, "someone else's");
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(elsewhere, path);
+        ASSERT_TRUE(c.write(path));
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        EXPECT_GT(read_file(path).size(), 20000u);
+        EXPECT_EQ(read_file(elsewhere), "someone else's");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    }
 }
 
 TEST(lut3d, numbers_ignore_the_locale_the_host_set)

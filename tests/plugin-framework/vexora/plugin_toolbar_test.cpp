@@ -604,6 +604,28 @@ TEST(plugin_toolbar, export_runs_one_dialog_at_the_next_tick_and_writes_the_chos
     EXPECT_EQ(f.box_texts(), (std::vector<std::string>{"Error exporting LUT"}));
 }
 
+// A full disk (a file-size limit) meeting an export over a LUT the user kept: the box tells, and the kept file
+// keeps every byte with nothing left beside it.
+TEST(plugin_toolbar, a_failed_export_over_a_kept_lut_says_so_and_leaves_it_whole)
+{
+    vexora_toolbar f;
+    const std::string out = vexora_test::make_temp_dir("lut");
+    const std::string kept(96 * 1024, 'k');
+    for (const char* name : {"kept.cube", "kept.3dl"}) {
+        SCOPED_TRACE(name);
+        vexora_test::write_file(out + "/" + name, kept);
+        f.display.answer_file_selector(out + "/" + name);
+        f.click(286, 48);
+        {
+            const vexora_test::scoped_file_size_limit full(20000);
+            f.tick();
+        }
+        EXPECT_EQ(f.box_texts(), (std::vector<std::string>{"Error exporting LUT"}));
+        EXPECT_TRUE(read_file(out + "/" + name) == kept) << "the kept LUT was cut";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 2);
+}
+
 TEST(plugin_toolbar, the_bypass_button_sets_the_bypass_and_shows_changes_from_elsewhere)
 {
     vexora_toolbar f;

@@ -1,5 +1,6 @@
 // effect_setup: installs one plug-in file from the installer's own folder into the common plug-in folder of every
 // host version the machine-wide registry names, or removes it from there, reporting each step on the console.
+#include "files/regular_file.h"
 #include "windows/registry_store.h"
 
 #include <cerrno>
@@ -126,11 +127,10 @@ struct copy_outcome {
     bool at_source = false;
 };
 
-// Copies `source` over `target` in `folder`. The copy is written to a new file of its own and renamed over the
-// target, so a host never loads half a plug-in, and whatever stands at the target (a link to somewhere else
-// included) is replaced, never written through.
-copy_outcome copy_into(const std::string& source, const std::string& folder, const std::string& target,
-                       mode_t umask_bits)
+// Copies `source` over `target`. The copy is written to a new file of its own and renamed over the target, so a
+// host never loads half a plug-in, and whatever stands at the target (a link to somewhere else included) is
+// replaced, never written through.
+copy_outcome copy_into(const std::string& source, const std::string& target, mode_t umask_bits)
 {
     // Not blocking: a FIFO planted as the source must not hang the installer before it is refused.
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -142,12 +142,10 @@ copy_outcome copy_into(const std::string& source, const std::string& folder, con
         close(in);
         return {error, true};
     }
-    std::string temporary = folder + separator + ".effect_setup-XXXXXX";
-    const int out = mkostemp(temporary.data(), O_CLOEXEC);
-    if (out < 0) {
-        error = errno;
+    regular_file::replacement copy(target);
+    if (!copy.made().ok()) {
         close(in);
-        return {error, false};
+        return {copy.made().system_error, false};
     }
 
     std::vector<char> buffer(1 << 20);
@@ -161,29 +159,18 @@ copy_outcome copy_into(const std::string& source, const std::string& folder, con
             error = errno;
         if (got <= 0)
             break;
-        if (!write_all(out, buffer.data(), static_cast<size_t>(got)))
+        if (!write_all(copy.descriptor(), buffer.data(), static_cast<size_t>(got)))
             error = errno;
     }
     close(in);
     // The copy gets the source's permissions and modification time, as a copied file does.
     const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-    if (error == 0 && (fchmod(out, info.st_mode & 0777 & ~umask_bits) != 0 || futimens(out, times) != 0 ||
-                       fsync(out) != 0))
+    if (error == 0 &&
+        (fchmod(copy.descriptor(), info.st_mode & 0777 & ~umask_bits) != 0 || futimens(copy.descriptor(), times) != 0))
         error = errno;
-    if (close(out) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        unlink(temporary.c_str());
+    if (error != 0)
         return {error, source_failed};
-    }
-    const int directory = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        fsync(directory);
-        close(directory);
-    }
-    return {};
+    return {copy.commit().system_error, false};
 }
 
 // Removes the entry itself: a link goes, what it points to stays.
@@ -259,7 +246,7 @@ int main(int argc, char** argv)
         std::cout << (install ? "Installing " : "Uninstalling ") << name << (install ? " to " : " from ") << location
                   << std::flush;
         const copy_outcome outcome =
-            install ? copy_into(source, location, target, umask_bits) : copy_outcome{remove_entry(target), false};
+            install ? copy_into(source, target, umask_bits) : copy_outcome{remove_entry(target), false};
         if (outcome.error == 0) {
             write_line(std::cout, " success");
             continue;
