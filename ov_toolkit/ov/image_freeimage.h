@@ -175,6 +175,15 @@ private:
     /// The shared part of the loads; returns the orientation code still to apply.
     int decode(picture_input& input, const QString& file_name, bool from_file,
                const std::function<tags_and_turn()>& after_decode);
+    /// Opens the decoded bitmap's embedded profile, else one its EXIF tags name, as the image's profile;
+    /// returns the profile's bytes to embed again after the conversion (empty when it has none).
+    QByteArray open_decoded_profile(const exif_tag_map& tags, const QString& subject, const char* function);
+    /// Turns the decoded bitmap top-down, and by `code` where that costs no pass of its own, as 32-bit
+    /// B, G, R, A or 64-bit RGBA16 where a conversion takes its layout; returns the code still to apply.
+    int make_upright_32_or_64_bits(int code);
+    /// Converts the pixels into the D50 fallback space, which becomes the image's profile; keeps them as they
+    /// are when no transform can be made.
+    void convert_to_d50_fallback(const QString& subject);
 };
 
 

@@ -191,6 +191,97 @@ void replace_profile_record(FIBITMAP* bitmap, QByteArray bytes)
         FreeImage_CreateICCProfile(bitmap, bytes.data(), bytes.size());
 }
 
+// The decoder a detected format goes to, with its flags. FreeImage's RAW plug-in stays for detection only:
+// camera RAW contents are decoded by the toolkit's own loader, with its noise reduction.
+struct decoder_choice {
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    int flags = 0;
+    bool camera_raw = false;
+};
+
+decoder_choice decoder_for(FREE_IMAGE_FORMAT format)
+{
+    if (format == FIF_RAW || format == raw_loader_format())
+        return {raw_loader_format(), raw_program_flags, true};
+    return {format, format == FIF_JPEG ? JPEG_ACCURATE : 0, false};
+}
+
+void log_undecodable(const QString& subject, const char* kind)
+{
+    std::cerr << "Can't load " << subject << ". FreeImage cannot decode this " << kind << " file." << std::endl;
+}
+
+void log_not_decoded(const QString& subject, FREE_IMAGE_FORMAT format)
+{
+    if (format == FIF_UNKNOWN)
+        std::cerr << "Can't load " << subject << ". FreeImage does not know its format." << std::endl;
+    else
+        log_undecodable(subject, FreeImage_GetFormatFromFIF(format));
+}
+
+// Every depth FreeImage decodes is taken; the palette and bit-packed ones become 32 bits on the way upright.
+bool depth_taken(FIBITMAP* bitmap, const QString& name)
+{
+    switch (const unsigned depth = FreeImage_GetBPP(bitmap)) {
+    case 1: case 4: case 8: case 16: case 24: case 32: case 48: case 64: case 96: case 128: return true;
+    default:
+        std::cerr << "Can't load " << name << ". Unsupported bits per pixel " << depth << std::endl;
+        return false;
+    }
+}
+
+// The colour transforms are made for these two layouts, row for row.
+bool layout_taken(FIBITMAP* bitmap, const QString& name)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if ((type == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32) || type == FIT_RGBA16)
+        return true;
+    std::cerr << "Can't load " << name << ". Unsupported pixel type " << int(type) << std::endl;
+    return false;
+}
+
+// For a picture that embeds no profile: what its EXIF tags say of its colour space, sRGB when they say nothing
+// or nothing known. `function` names the load in assertion texts.
+cmsHPROFILE profile_from_exif(const exif_tag_map& tags, const char* function)
+{
+    cmsHPROFILE profile = nullptr;
+    const auto color_space = tags.find("ColorSpace");
+    const auto interop = tags.find("InteropIndex");
+    if (color_space == tags.end()) {
+        std::cout << "EXIF profile detection failed or not available. Assuming sRGB" << std::endl;
+        profile = cmsCreate_sRGBProfile();
+    } else if (color_space.value() == "Uncalibrated" && interop != tags.end() && interop.value().left(3) == "R03") {
+        std::cout << "AdobeRGB profile detected" << std::endl;
+        profile = load_adobe_rgb_profile();
+        check_assertion(profile != nullptr, __FILE__, __LINE__, function, "false");
+    } else {
+        if (color_space.value() == "sRGB")
+            std::cout << "sRGB profile detected" << std::endl;
+        else
+            std::cout << "Can't figure out color profile via EXIF! Assuming sRGB" << std::endl;
+        profile = cmsCreate_sRGBProfile();
+    }
+    check_assertion(profile != nullptr, __FILE__, __LINE__, function, "icc_profile");
+    return profile;
+}
+
+// Where pictures whose profile lacks a D50 illuminant go, as the process-wide choice says.
+cmsHPROFILE d50_fallback_profile()
+{
+    cmsHPROFILE target = nullptr;
+    if (d50_fallback_choice == 0) {
+        target = cmsCreate_sRGBProfile();
+        std::cout << "Converting to sRGB." << std::endl;
+    } else if (d50_fallback_choice == 1) {
+        target = load_adobe_rgb_profile();
+        std::cout << "Converting to AdobeRGB." << std::endl;
+    } else {
+        std::cerr << "Unknown fallback profile selected. Fallback to sRGB!!!" << std::endl;
+        target = cmsCreate_sRGBProfile();
+    }
+    return target;
+}
+
 } // namespace
 
 void freeimage_init()
@@ -277,6 +368,65 @@ struct image_freeimage::picture_input {
         return start;
     }
 
+    // What the contents say, else (for a file) what its name's suffix says.
+    FREE_IMAGE_FORMAT detect_format(const QString& file_name, bool from_file)
+    {
+        FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+        {
+            // FreeImage's own RAW plug-in answers detection through LibRaw.
+            std::lock_guard lock(raw_decoder_mutex());
+            format = type();
+        }
+        if (format == FIF_UNKNOWN && from_file)
+            format = FreeImage_GetFIFFromFilename(file_name.toUtf8().constData());
+        return format;
+    }
+
+    // Headers that FreeImage's EXR or Radiance reader would read past the data for ever, or overrun a line of,
+    // are refused before the reader sees them.
+    bool headers_bounded(FREE_IMAGE_FORMAT format, const QString& subject)
+    {
+        if (format == FIF_EXR) {
+            if (!exr_header_whole())
+                return refuse(subject, "EXR");
+            // OpenEXR reads through a stream whose reads past the end give zeros, which end every header.
+            zero_tail = true;
+        }
+        if (format == FIF_HDR && !radiance_header_lines_fit(head(64 * 1024)))
+            return refuse(subject, "HDR");
+        return true;
+    }
+
+    // A header may claim a size far beyond the file (a few hundred bytes can ask for gigabytes): the size is
+    // read first, and what cannot be held is refused before any pixel is allocated. The data is read again
+    // from its start afterwards.
+    bool size_fits(const decoder_choice& decoder, const QString& subject)
+    {
+        if (decoder.format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(decoder.format))
+            return true;
+        FIBITMAP* header = load(decoder.format, decoder.flags | FIF_LOAD_NOPIXELS);
+        // The RAW loader opens the data the same way for its header: what failed there fails again, and
+        // its message is not repeated.
+        if (header == nullptr && decoder.camera_raw)
+            return refuse(subject, "RAW");
+        if (header != nullptr) {
+            const int64_t w = FreeImage_GetWidth(header);
+            const int64_t h = FreeImage_GetHeight(header);
+            const unsigned bpp = FreeImage_GetBPP(header);
+            FreeImage_Unload(header);
+            // The decoded bitmap and its 32- or 64-bit successor are held at once.
+            if (!image_fits_in_memory(w, h, std::max(1u, bpp / 8) + (bpp > 32 ? 8 : 4))) {
+                std::cerr << "Can't load " << subject << ". " << w << " x " << h
+                          << " pixels cannot be held in memory." << std::endl;
+                close();
+                report_out_of_memory(QSize(int(std::min<int64_t>(w, INT32_MAX)), int(std::min<int64_t>(h, INT32_MAX))));
+                return false;
+            }
+        }
+        rewind();
+        return true;
+    }
+
     FREE_IMAGE_FORMAT type()
     {
         if (bytes != nullptr) {
@@ -335,6 +485,14 @@ struct image_freeimage::picture_input {
     }
 
 private:
+    // The data goes, and the log says FreeImage cannot decode it as a `kind` file. False, for the refusal.
+    bool refuse(const QString& subject, const char* kind)
+    {
+        close();
+        log_undecodable(subject, kind);
+        return false;
+    }
+
     // Buffered reads, as FreeImage's own file reader makes them.
     static FreeImageIO file_io() { return {read, nullptr, seek, tell}; }
 
@@ -417,212 +575,126 @@ int image_freeimage::decode(picture_input& input, const QString& file_name, bool
     const char* function = from_file ? "void ov::image_freeimage::load(QString, const exif_tag_map&)"
                                      : "void ov::image_freeimage::loadFromData(const QByteArray&, const exif_tag_map&)";
     const QString subject = from_file ? file_name : QStringLiteral("Image");
+    // A decoded picture refused for its depth or layout is named in lower case when it has no file.
+    const QString refused = from_file ? file_name : QStringLiteral("image");
 
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    {
-        // FreeImage's own RAW plug-in answers detection through LibRaw.
-        std::lock_guard lock(raw_decoder_mutex());
-        format = input.type();
-    }
-    if (format == FIF_UNKNOWN) {
-        if (!from_file) {
-            input.close();
-            clear();
-            return 1;
-        }
-        format = FreeImage_GetFIFFromFilename(file_name.toUtf8().constData());
+    const FREE_IMAGE_FORMAT format = input.detect_format(file_name, from_file);
+    // Bytes in memory have no name whose suffix could tell, and are refused without a word.
+    if (format == FIF_UNKNOWN && !from_file) {
+        input.close();
+        clear();
+        return 1;
     }
     // Only bytes bound for FreeImage's TIFF reader are mended; camera RAW files reach their decoder as they are.
     if (format == FIF_TIFF)
         input.guard_tiff_directories();
     clear();
-    if (format == FIF_EXR) {
-        if (!input.exr_header_whole()) {
-            input.close();
-            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this EXR file." << std::endl;
-            return 1;
-        }
-        // OpenEXR reads through a stream whose reads past the end give zeros, which end every header.
-        input.zero_tail = true;
-    }
-    if (format == FIF_HDR && !radiance_header_lines_fit(input.head(64 * 1024))) {
-        input.close();
-        std::cerr << "Can't load " << subject << ". FreeImage cannot decode this HDR file." << std::endl;
+    if (!input.headers_bounded(format, subject))
         return 1;
-    }
-    int flags = 0;
-    if (format == FIF_JPEG)
-        flags = JPEG_ACCURATE;
-    // FreeImage's RAW plug-in stays for detection only: camera RAW contents are decoded by the toolkit's own
-    // loader, with its noise reduction.
-    FREE_IMAGE_FORMAT decoder = format;
-    if (format == FIF_RAW || format == raw_loader_format()) {
-        decoder = raw_loader_format();
-        flags = raw_program_flags;
-    }
+    const decoder_choice decoder = decoder_for(format);
+    if (!input.size_fits(decoder, subject))
+        return 1;
 
-    // A header may claim a size far beyond the file (a few hundred bytes can ask for gigabytes): the size is
-    // read first, and what cannot be held is refused before any pixel is allocated.
-    if (decoder != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(decoder)) {
-        FIBITMAP* header = input.load(decoder, flags | FIF_LOAD_NOPIXELS);
-        // The RAW loader opens the data the same way for its header: what failed there fails again, and
-        // its message is not repeated.
-        if (header == nullptr && decoder == raw_loader_format()) {
-            input.close();
-            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this RAW file." << std::endl;
-            return 1;
-        }
-        if (header != nullptr) {
-            const int64_t w = FreeImage_GetWidth(header);
-            const int64_t h = FreeImage_GetHeight(header);
-            const unsigned bpp = FreeImage_GetBPP(header);
-            FreeImage_Unload(header);
-            // The decoded bitmap and its 32- or 64-bit successor are held at once.
-            if (!image_fits_in_memory(w, h, std::max(1u, bpp / 8) + (bpp > 32 ? 8 : 4))) {
-                std::cerr << "Can't load " << subject << ". " << w << " x " << h
-                          << " pixels cannot be held in memory." << std::endl;
-                input.close();
-                report_out_of_memory(QSize(int(std::min<int64_t>(w, INT32_MAX)), int(std::min<int64_t>(h, INT32_MAX))));
-                return 1;
-            }
-        }
-        input.rewind();
-    }
-
-    bitmap = input.load(decoder, flags);
+    bitmap = input.load(decoder.format, decoder.flags);
     // The file's bytes go before the picture is widened: the decoded picture and its successor are the
     // most this load holds at once.
     input.close();
     if (bitmap == nullptr) {
-        if (format == FIF_UNKNOWN)
-            std::cerr << "Can't load " << subject << ". FreeImage does not know its format." << std::endl;
-        else
-            std::cerr << "Can't load " << subject << ". FreeImage cannot decode this "
-                      << FreeImage_GetFormatFromFIF(format) << " file." << std::endl;
+        log_not_decoded(subject, format);
         return 1;
     }
 
+    // Asked for only now, so that the tags are read while the pixels are decoded.
     const tags_and_turn known = after_decode();
-    const exif_tag_map& tags = known.tags;
-
-    // Every depth FreeImage decodes is taken; the palette and bit-packed ones become 32 bits below.
-    switch (const unsigned depth = FreeImage_GetBPP(bitmap)) {
-    case 1: case 4: case 8: case 16: case 24: case 32: case 48: case 64: case 96: case 128: break;
-    default:
-        std::cerr << "Can't load " << (from_file ? file_name : QStringLiteral("image")) << ". Unsupported bits per pixel "
-                  << depth << std::endl;
+    if (!depth_taken(bitmap, refused)) {
         clear();
         return 1;
     }
-
-    QByteArray embedded;
-    const QByteArray record = record_bytes(embedded_icc_profile());
-    if (!record.isEmpty()) {
-        embedded = record;
-        icc_profile = cmsOpenProfileFromMem(embedded.constData(), cmsUInt32Number(embedded.size()));
-        std::cout << subject << " has embedded ICC profile. Description: " << icc_profile_description(icc_profile)
-                  << std::endl;
-    } else {
-        std::cout << subject << " has no embedded ICC profile. Trying EXIF... ";
-        const auto color_space = tags.find("ColorSpace");
-        const auto interop = tags.find("InteropIndex");
-        if (color_space == tags.end()) {
-            std::cout << "EXIF profile detection failed or not available. Assuming sRGB" << std::endl;
-            icc_profile = cmsCreate_sRGBProfile();
-        } else if (color_space.value() == "Uncalibrated" && interop != tags.end() && interop.value().left(3) == "R03") {
-            std::cout << "AdobeRGB profile detected" << std::endl;
-            icc_profile = load_adobe_rgb_profile();
-            check_assertion(icc_profile != nullptr, __FILE__, __LINE__, function, "false");
-        } else {
-            if (color_space.value() == "sRGB")
-                std::cout << "sRGB profile detected" << std::endl;
-            else
-                std::cout << "Can't figure out color profile via EXIF! Assuming sRGB" << std::endl;
-            icc_profile = cmsCreate_sRGBProfile();
-        }
-        check_assertion(icc_profile != nullptr, __FILE__, __LINE__, function, "icc_profile");
-        embedded = profile_bytes(icc_profile);
-    }
-
-    // Every picture leaves here top-down, as 32-bit B, G, R, A or as 64-bit RGBA16: the colour transforms
-    // below assume one of these two layouts for every row. The profile record is embedded afresh below, so
-    // the converted bitmaps need not carry it.
+    QByteArray embedded = open_decoded_profile(known.tags, subject, function);
     // Camera RAW pictures come from their decoder already turned by the camera's orientation.
-    int left = decoder == raw_loader_format() ? 1 : known.code;
-    if (FIBITMAP* upright = upright_widened(bitmap, left)) {
-        take_converted(upright, false);
-        left = 1;
-    } else {
-        FreeImage_FlipVertical(bitmap);
-        switch (FreeImage_GetImageType(bitmap)) {
-        case FIT_RGBF: take_converted(float_to_rgba16(bitmap, false), false); break;
-        case FIT_RGBAF: take_converted(float_to_rgba16(bitmap, true), false); break;
-        case FIT_RGB16: take_converted(FreeImage_ConvertToRGBA16(bitmap), false); break;
-        case FIT_BITMAP:
-            // 32 bits already: FreeImage's conversion would only copy it.
-            if (FreeImage_GetBPP(bitmap) != 32)
-                take_converted(FreeImage_ConvertTo32Bits(bitmap), false);
-            break;
-        case FIT_UINT16:
-        case FIT_UINT32:
-        case FIT_FLOAT:
-        case FIT_DOUBLE:
-        case FIT_INT16:
-        case FIT_INT32:
-        case FIT_COMPLEX:
-            if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
-                take_converted(FreeImage_ConvertTo32Bits(standard), false);
-                FreeImage_Unload(standard);
-            }
-            break;
-        default: break;
-        }
-    }
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
-    if (!(type == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 32) && type != FIT_RGBA16) {
-        std::cerr << "Can't load " << (from_file ? file_name : QStringLiteral("image")) << ". Unsupported pixel type "
-                  << int(type) << std::endl;
+    const int left = make_upright_32_or_64_bits(decoder.camera_raw ? 1 : known.code);
+    if (!layout_taken(bitmap, refused)) {
         clear();
         return 1;
     }
-
     if (!embedded.isEmpty())
         FreeImage_CreateICCProfile(bitmap, embedded.data(), embedded.size());
-
-    if (icc_profile != nullptr && !has_d50_illuminant()) {
-        std::cout << "Profile does NOT have a D50 illuminant. ";
-        cmsHPROFILE target = nullptr;
-        if (d50_fallback_choice == 0) {
-            target = cmsCreate_sRGBProfile();
-            std::cout << "Converting to sRGB." << std::endl;
-        } else if (d50_fallback_choice == 1) {
-            target = load_adobe_rgb_profile();
-            std::cout << "Converting to AdobeRGB." << std::endl;
-        } else {
-            std::cerr << "Unknown fallback profile selected. Fallback to sRGB!!!" << std::endl;
-            target = cmsCreate_sRGBProfile();
-        }
-        create_transform(icc_profile, target, 0);
-        if (icc_profile_transform != nullptr) {
-            cmsDoTransformLineStride(icc_profile_transform, bits(), bits(), cmsUInt32Number(width()),
-                                     cmsUInt32Number(height()), cmsUInt32Number(pitch()), cmsUInt32Number(pitch()),
-                                     cmsUInt32Number(planes()), cmsUInt32Number(planes()));
-            cmsCloseProfile(icc_profile);
-            icc_profile = target;
-            replace_profile_record(bitmap, profile_bytes(icc_profile));
-        } else {
-            // Pixels that cannot be converted keep the profile they were made in.
-            std::cerr << "Can't convert " << subject << " to the fallback profile. Keeping its own profile."
-                      << std::endl;
-            if (target != nullptr)
-                cmsCloseProfile(target);
-        }
-    }
+    if (icc_profile != nullptr && !has_d50_illuminant())
+        convert_to_d50_fallback(subject);
 
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     create_transform(icc_profile, srgb, 0);
     cmsCloseProfile(srgb);
     return left;
+}
+
+QByteArray image_freeimage::open_decoded_profile(const exif_tag_map& tags, const QString& subject,
+                                                 const char* function)
+{
+    QByteArray record = record_bytes(embedded_icc_profile());
+    if (!record.isEmpty()) {
+        icc_profile = cmsOpenProfileFromMem(record.constData(), cmsUInt32Number(record.size()));
+        std::cout << subject << " has embedded ICC profile. Description: " << icc_profile_description(icc_profile)
+                  << std::endl;
+        return record;
+    }
+    std::cout << subject << " has no embedded ICC profile. Trying EXIF... ";
+    icc_profile = profile_from_exif(tags, function);
+    return profile_bytes(icc_profile);
+}
+
+int image_freeimage::make_upright_32_or_64_bits(int code)
+{
+    if (FIBITMAP* upright = upright_widened(bitmap, code)) {
+        take_converted(upright, false);
+        return 1;
+    }
+    FreeImage_FlipVertical(bitmap);
+    // The profile record is embedded afresh after this, so the converted bitmaps need not carry it.
+    switch (FreeImage_GetImageType(bitmap)) {
+    case FIT_RGBF: take_converted(float_to_rgba16(bitmap, false), false); break;
+    case FIT_RGBAF: take_converted(float_to_rgba16(bitmap, true), false); break;
+    case FIT_RGB16: take_converted(FreeImage_ConvertToRGBA16(bitmap), false); break;
+    case FIT_BITMAP:
+        // 32 bits already: FreeImage's conversion would only copy it.
+        if (FreeImage_GetBPP(bitmap) != 32)
+            take_converted(FreeImage_ConvertTo32Bits(bitmap), false);
+        break;
+    case FIT_UINT16:
+    case FIT_UINT32:
+    case FIT_FLOAT:
+    case FIT_DOUBLE:
+    case FIT_INT16:
+    case FIT_INT32:
+    case FIT_COMPLEX:
+        if (FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE)) {
+            take_converted(FreeImage_ConvertTo32Bits(standard), false);
+            FreeImage_Unload(standard);
+        }
+        break;
+    default: break;
+    }
+    return code;
+}
+
+void image_freeimage::convert_to_d50_fallback(const QString& subject)
+{
+    std::cout << "Profile does NOT have a D50 illuminant. ";
+    cmsHPROFILE target = d50_fallback_profile();
+    create_transform(icc_profile, target, 0);
+    if (icc_profile_transform == nullptr) {
+        // Pixels that cannot be converted keep the profile they were made in.
+        std::cerr << "Can't convert " << subject << " to the fallback profile. Keeping its own profile." << std::endl;
+        if (target != nullptr)
+            cmsCloseProfile(target);
+        return;
+    }
+    cmsDoTransformLineStride(icc_profile_transform, bits(), bits(), cmsUInt32Number(width()),
+                             cmsUInt32Number(height()), cmsUInt32Number(pitch()), cmsUInt32Number(pitch()),
+                             cmsUInt32Number(planes()), cmsUInt32Number(planes()));
+    cmsCloseProfile(icc_profile);
+    icc_profile = target;
+    replace_profile_record(bitmap, profile_bytes(icc_profile));
 }
 
 int freeimage_save_flags(FREE_IMAGE_FORMAT format, int quality)

@@ -547,6 +547,40 @@ TEST(image_freeimage_load, profiles_without_d50_convert_into_the_fallback_space)
     EXPECT_EQ(std::memcmp(image.scan_line(0), sample_colours.data(), sample_colours.size() * 4), 0);
 }
 
+// A grey profile without D50 in an RGB picture: no transform from its pixels can be made, so the fallback
+// conversion gives up, and the picture keeps its pixels and its own profile, embedded as it came.
+TEST(image_freeimage_load, a_profile_the_fallback_cannot_convert_from_is_kept_with_the_pixels)
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    const QByteArray profile = with_d65_header(bytes_of(grey));
+    cmsCloseProfile(grey);
+    const std::string path = write_row(make_temp_dir() + "/grey.tif", FIF_TIFF, sample_colours, profile);
+
+    const int saved_choice = ov::d50_fallback_choice;
+    ov::d50_fallback_choice = 0;
+    ov::image_freeimage image;
+    capture_stream out(std::cout);
+    capture_stream err(std::cerr);
+    image.load(QString::fromStdString(path), no_tags);
+    ov::d50_fallback_choice = saved_choice;
+
+    ASSERT_TRUE(image.is_valid());
+    EXPECT_NE(out.text().find("Profile does NOT have a D50 illuminant. Converting to sRGB.\n"), std::string::npos)
+        << out.text();
+    EXPECT_NE(err.text().find("Can't convert " + path + " to the fallback profile. Keeping its own profile.\n"),
+              std::string::npos)
+        << err.text();
+    ASSERT_NE(image.icc_profile, nullptr);
+    EXPECT_EQ(cmsGetColorSpace(image.icc_profile), cmsSigGrayData);
+    const FIICCPROFILE* record = image.embedded_icc_profile();
+    ASSERT_NE(record->data, nullptr);
+    EXPECT_EQ(QByteArray(static_cast<const char*>(record->data), int(record->size)), profile);
+    EXPECT_EQ(image.icc_profile_transform, nullptr);
+    EXPECT_EQ(std::memcmp(image.scan_line(0), sample_colours.data(), sample_colours.size() * 4), 0);
+}
+
 TEST(image_freeimage_load, from_memory_logs_without_a_file_name)
 {
     const std::string path = write_row(make_temp_dir() + "/m.png", FIF_PNG, sample_colours);
