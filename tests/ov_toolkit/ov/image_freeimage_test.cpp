@@ -223,7 +223,7 @@ TEST(image_freeimage, unset_bitmaps_match_freeimages_own)
             EXPECT_EQ(FreeImage_GetColorType(image.bitmap), FreeImage_GetColorType(own));
 
             const ov::image_freeimage copy(image);
-            const auto same_rows = [h](FIBITMAP* a, FIBITMAP* b) {
+            const auto same_rows = [h = h](FIBITMAP* a, FIBITMAP* b) {
                 for (int y = 0; y < h; ++y)
                     if (std::memcmp(FreeImage_GetScanLine(a, y), FreeImage_GetScanLine(b, y), FreeImage_GetLine(b)) != 0)
                         return false;

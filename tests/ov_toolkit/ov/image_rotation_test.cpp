@@ -177,7 +177,10 @@ std::vector<uint8_t> reference_rotation(const std::vector<uint8_t>& bytes, int c
 TEST(image_rotation, rounding_rules_match_the_reference)
 {
     capture_stream out(std::cout);
-    for (const auto& [angle, bilinear] : {std::pair{30.0f, true}, {30.0f, false}, {-97.25f, true}}) {
+    for (const std::pair<float, bool>& turn : {std::pair{30.0f, true}, {30.0f, false}, {-97.25f, true}}) {
+        // Plain variables, not a structured binding: clang 14 lets no lambda capture a binding.
+        const float angle = turn.first;
+        const bool bilinear = turn.second;
         const auto one = random_image<ov::image_simple<1>>(13, 9, 1);
         const auto three = random_image<ov::image_simple<3>>(11, 7, 2);
         const auto four = random_image<ov::image_freeimage>(9, 10, 3);
