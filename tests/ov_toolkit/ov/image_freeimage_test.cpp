@@ -81,7 +81,8 @@ TEST(image_freeimage, copies_and_moves)
 
     // Assigning a picture without a profile drops the profile and the transforms made for it.
     copy = ov::image_freeimage(2, 2);
-    copy = copy;
+    const ov::image_freeimage& self = copy;
+    copy = self;
     EXPECT_EQ(copy.width(), 2);
     EXPECT_EQ(copy.icc_profile, nullptr);
     ov::image_freeimage plain(2, 2);
