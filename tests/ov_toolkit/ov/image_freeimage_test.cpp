@@ -106,8 +106,10 @@ TEST(image_freeimage, copies_and_moves)
 TEST(image_freeimage, depth_assertions_name_expression_and_function)
 {
     ov::image_freeimage grey(2, 2, 5);
-    EXPECT_TRUE(assertion_names(assertion_of([&] { grey.get(0, 0); }), "bpp_==4",
-                                "ov::pixel_argb& ov::image_freeimage::get(int, int) const"));
+    EXPECT_TRUE(
+        assertion_names(assertion_of([&] { grey.get(0, 0); }), "bpp_==4",
+                        vexora_test::pretty_function("ov::pixel_argb& ov::image_freeimage::get(int, int) const",
+                                                     "ov::pixel_argb &ov::image_freeimage::get(int, int) const")));
     EXPECT_TRUE(assertion_names(assertion_of([&] { grey.to_image_access_argb32(); }), "bytes_per_pixel()==4",
                                 "ov::image_access_argb32 ov::image_freeimage::to_image_access_argb32()"));
     ov::image_freeimage bgr(2, 2);

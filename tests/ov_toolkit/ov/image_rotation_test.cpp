@@ -267,7 +267,12 @@ TEST(image_rotation, timer_names_and_refusals)
         ADD_FAILURE() << "an 8-bit FreeImage picture was turned";
     } catch (const std::string& text) {
         EXPECT_TRUE(text.starts_with("assert \"bpp_==4\" failed at ")) << text;
-        EXPECT_TRUE(text.ends_with(" in ov::pixel_argb& ov::image_freeimage::get(int, int) const\n")) << text;
+        EXPECT_TRUE(
+            text.ends_with(std::string(" in ") +
+                           vexora_test::pretty_function("ov::pixel_argb& ov::image_freeimage::get(int, int) const",
+                                                        "ov::pixel_argb &ov::image_freeimage::get(int, int) const") +
+                           "\n"))
+            << text;
     }
     for (const float angle : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity()})
