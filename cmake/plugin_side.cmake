@@ -22,7 +22,12 @@ function(vexora_plugin_module target)
   add_library(${target} MODULE ${ARG_SOURCES})
   vexora_plugin_side(${target})
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_FILE_NAME})
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # clang puts the sanitizer and coverage runtimes into executables only (GCC's are shared libraries): a module
+  # then takes them from its host, so there the check stays with the builds without them.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (VEXORA_SANITIZE OR VEXORA_FUZZ)))
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
 endfunction()
 

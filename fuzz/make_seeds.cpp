@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora, one folder per harness below the folder given, with the program's and the
-// plug-ins' own writers, so every seed is a file they really make. usage: make_fuzz_seeds FOLDER
+// plug-ins' own writers, so every seed is a file they really make; the camera RAW files of a folder (those of the
+// RAW loader's tests) become the RAW harness's seeds. usage: make_fuzz_seeds FOLDER RAW_FOLDER
 #include "pipl.h"
 #include "preset_document.h"
 
@@ -161,8 +162,10 @@ void picture_seeds()
         seed("png_memory", "rgb" + std::string(channels == 4 ? "a" : "") + ".png", std::string(png.begin(), png.end()));
     }
 
-    // Every format FreeImage writes, at the first depth it takes of 24-bit, 8-bit palette and float RGB.
+    // Every format FreeImage writes, at the first depth it takes of 24-bit, 8-bit palette and float RGB; the
+    // writers' complaints about the depths they refuse are expected.
     ov::freeimage_init();
+    FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT, const char*) {});
     // JPEG 2000 and JPEG XR want a few blocks.
     FIBITMAP* picture = FreeImage_Allocate(32, 20, 24);
     for (unsigned y = 0; y < 20; ++y)
@@ -196,12 +199,25 @@ void picture_seeds()
     FreeImage_Unload(picture);
 }
 
+// Each camera file behind every value of the harness's flag byte: 0 loads as the program does, 1 the preview,
+// 2 8-bit half size, 3 unprocessed.
+void raw_seeds(const fs::path& folder)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".dng")
+            continue;
+        const std::string bytes = read_file(entry.path());
+        for (char flag = 0; flag < 4; ++flag)
+            seed("raw_stream", entry.path().stem().string() + "_" + std::to_string(int(flag)) + ".bin", flag + bytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: make_fuzz_seeds FOLDER\n";
+    if (argc != 3) {
+        std::cerr << "usage: make_fuzz_seeds FOLDER RAW_FOLDER\n";
         return 2;
     }
     out = argv[1];
@@ -212,6 +228,7 @@ int main(int argc, char** argv)
     plugin_seeds(scratch);
     reply_seeds();
     picture_seeds();
+    raw_seeds(argv[2]);
     fs::remove_all(scratch);
     return 0;
 }

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
+  # the test build: clang with its sanitizer and fuzzer runtimes, and llvm-symbolizer for the sanitizers' stacks
+  clang libclang-rt-14-dev llvm
   # libraries
   qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libfreeimage-dev libraw-dev liblcms2-dev rapidjson-dev libfmt-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's set-up commands:
 #   bash tools/vexora.sh run      install what is missing, build Vexora (Release) and start it on the bundled sample
-#   bash tools/vexora.sh test     install what is missing, build with AddressSanitizer + UBSan and run every test
+#   bash tools/vexora.sh test     install what is missing, build with clang, AddressSanitizer + UBSan and the fuzz
+#                                 harnesses, and run every test (the harnesses briefly on their seeds among them)
 #   bash tools/vexora.sh plugins  install what is missing, build the plug-ins, the simulated hosts and
 #                                 effect_setup into the same Release tree as run
 set -euo pipefail
@@ -17,7 +18,12 @@ bash tools/install-deps.sh
 jobs=$(nproc)
 
 if [ "$mode" = test ]; then
-  cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXORA_SANITIZE=ON -DVEXORA_BENCH=OFF
+  # A tree configured with another compiler is made afresh: CMake would drop the options below with its cache.
+  if [ -f build/ci/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/ci/CMakeCache.txt; then
+    rm -rf build/ci
+  fi
+  cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVEXORA_SANITIZE=ON -DVEXORA_FUZZ=ON -DVEXORA_BENCH=OFF
   cmake --build build/ci -j "$jobs"
   ctest --test-dir build/ci --output-on-failure -j "$jobs"
   exit 0

@@ -12,7 +12,9 @@ namespace ov {
 /// Whether the header of an OpenEXR file (each part's header, for a multi-part file) lies whole inside
 /// `bytes`: every attribute's name, type, size and value, and the empty name that ends the header. FreeImage's
 /// stream does not tell OpenEXR where the data ends, so a header that runs past it is read on for ever; such
-/// bytes must not reach FreeImage's EXR reader. Any byte string is safe to pass; false for one that is no EXR.
+/// bytes must not reach FreeImage's EXR reader. False too for a header whose values OpenEXR would read at other
+/// lengths than the ones stated (a channel list that ends elsewhere, a number of the wrong size), from which it
+/// would read on at the wrong place. Any byte string is safe to pass; false for one that is no EXR.
 bool exr_headers_within(const QByteArray& bytes);
 
 /// Bytes in memory for FreeImage to read through `zero_tail_io`. The caller keeps the bytes.

@@ -156,12 +156,10 @@ private:
     std::string shownTooltip;
     CRect tooltipRect;
     CPoint lastMouse;
-    uint64 lastMouseTime = 0;
     std::vector<IKeyboardHook*> keyboardHooks;
     std::vector<IMouseObserver*> mouseObservers;
     CView* focusView = nullptr;
     CView* hoverView = nullptr;
-    bool pressed = false;
     SharedPointer<CView> popup;
     CCursorType cursor = kCursorDefault;
     std::function<bool()> closeHandler;

@@ -279,12 +279,14 @@ TEST(calc_lut, matches_the_independent_reference_on_every_node)
         cases.push_back({with([&](look_settings& s) { s.boost = boost; }), 0, 0});
     for (int hue : {1, -1, 40, -60, 100, -100})
         cases.push_back({with([&](look_settings& s) { s.hue = hue; }), 0, 0});
-    for (auto [chroma, x8] : {std::pair{1, false}, {-1, false}, {500, false}, {-1000, false}, {1000, true}, {-500, true}})
-        cases.push_back({with([&](look_settings& s) { s.chroma = chroma, s.chroma_x8 = x8; }), 0, 1});
-    for (auto [lum, x8] : {std::pair{100, false}, {-12500, false}, {12500, true}, {3000, true}, {-1, false}})
-        cases.push_back({with([&](look_settings& s) { s.luminance = lum, s.luminance_x8 = x8; }), 0, 1});
-    for (auto [contrast, x8] : {std::pair{1, false}, {-1000, false}, {1000, false}, {1000, true}, {-1000, true}, {37, true}})
-        cases.push_back({with([&](look_settings& s) { s.contrast = contrast, s.contrast_x8 = x8; }), 0, 1});
+    for (std::pair<int, bool> c :
+         {std::pair{1, false}, {-1, false}, {500, false}, {-1000, false}, {1000, true}, {-500, true}})
+        cases.push_back({with([&](look_settings& s) { s.chroma = c.first, s.chroma_x8 = c.second; }), 0, 1});
+    for (std::pair<int, bool> l : {std::pair{100, false}, {-12500, false}, {12500, true}, {3000, true}, {-1, false}})
+        cases.push_back({with([&](look_settings& s) { s.luminance = l.first, s.luminance_x8 = l.second; }), 0, 1});
+    for (std::pair<int, bool> c :
+         {std::pair{1, false}, {-1000, false}, {1000, false}, {1000, true}, {-1000, true}, {37, true}})
+        cases.push_back({with([&](look_settings& s) { s.contrast = c.first, s.contrast_x8 = c.second; }), 0, 1});
     const look_settings everything[] = {
         {100, 100, 100, 1000, 12500, 1000, true, true, true},
         {-0, -100, -100, -1000, -12500, -1000, true, true, true},

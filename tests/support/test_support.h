@@ -17,4 +17,15 @@ namespace vexora_test {
 inline std::string read_file(const QString& path) { return read_file(path.toStdString()); }
 inline void write_file(const QString& path, const std::string& bytes) { write_file(path.toStdString(), bytes); }
 
+/// A function's name as an assertion text gives it, which is the compiler's __PRETTY_FUNCTION__: GCC's form, the
+/// one the program is built with and whose texts are pinned, or clang's.
+inline const char* pretty_function(const char* gcc, [[maybe_unused]] const char* clang)
+{
+#ifdef __clang__
+    return clang;
+#else
+    return gcc;
+#endif
+}
+
 } // namespace vexora_test

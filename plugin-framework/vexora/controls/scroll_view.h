@@ -39,6 +39,9 @@ public:
     void setViewSize(const VSTGUI::CRect& rect, bool invalid = true) override;
     bool attached(VSTGUI::CView* parent) override;
     bool removed(VSTGUI::CView* parent) override;
+    /// The view's own key calls (those of a focus view) stay visible beside the keyboard hook's below.
+    using VSTGUI::CScrollView::onKeyDown;
+    using VSTGUI::CScrollView::onKeyUp;
     /// Ctrl + "+", "-", "0" (fit) and Ctrl + Alt + "0" (1 : 1), keypad included; 1 when handled, else −1.
     VSTGUI::int32 onKeyDown(const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
     VSTGUI::int32 onKeyUp(const VSTGUI::VstKeyCode&, VSTGUI::CFrame*) override { return -1; }

@@ -289,8 +289,11 @@ TEST(button_dark_icon, painter_refuses_other_buttons)
         FAIL() << "no assertion";
     } catch (const std::string& text) {
         EXPECT_NE(text.find("assert \"bd\" failed at ../../ov_toolkit/ov/button_dark"), std::string::npos) << text;
-        EXPECT_NE(text.find(" in ov::button_dark::img_highlighter::get_custom_paint_ex(int, int)::<lambda(QPainter&, "
-                            "QPushButton*)>"),
+        EXPECT_NE(text.find(vexora_test::pretty_function(
+                      " in ov::button_dark::img_highlighter::get_custom_paint_ex(int, int)::<lambda(QPainter&, "
+                      "QPushButton*)>",
+                      " in auto ov::button_dark::img_highlighter::get_custom_paint_ex(int, int)::(anonymous class)::"
+                      "operator()(QPainter &, QPushButton *) const")),
                   std::string::npos)
             << text;
     }

@@ -350,7 +350,7 @@ TEST(cpu_features, host_agrees_with_the_kernel)
     // (MPX and PREFETCHWT1 have no flag of their own in current kernels.)
     auto cpuid_bit = [](uint32_t leaf, int reg, int bit) {
         unsigned r[4] = {0, 0, 0, 0};
-        if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf)
+        if (static_cast<uint32_t>(__get_cpuid_max(leaf & 0x80000000u, nullptr)) < leaf)
             return false;
         __cpuid_count(leaf, 0, r[0], r[1], r[2], r[3]);
         return (r[reg] >> bit & 1u) != 0;

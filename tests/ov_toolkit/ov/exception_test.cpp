@@ -46,7 +46,12 @@ TEST(check_assertion, macro_passes_expression_and_pretty_function)
         FAIL() << "no throw";
     } catch (const std::string& text) {
         EXPECT_TRUE(text.starts_with("assert \"value==1||value==4\" failed at ")) << text;
-        EXPECT_TRUE(text.ends_with(" in void {anonymous}::assertion_site(T) [with T = int]\n")) << text;
+        EXPECT_TRUE(
+            text.ends_with(std::string(" in ") +
+                           vexora_test::pretty_function("void {anonymous}::assertion_site(T) [with T = int]",
+                                                        "void (anonymous namespace)::assertion_site(T) [T = int]") +
+                           "\n"))
+            << text;
         EXPECT_TRUE(std::regex_search(text, std::regex("exception_test\\.cpp:[0-9]+ in "))) << text;
     }
     EXPECT_NO_THROW(assertion_site(4));

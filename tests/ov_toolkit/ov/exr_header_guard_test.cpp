@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,36 @@ QByteArray exr_headers(uint32_t flags, const std::vector<std::vector<std::pair<s
     if (flags & 0x1000)
         b.append('\0');
     return b;
+}
+
+// A single-part header of attributes (name, type, value) as they are written.
+QByteArray exr_header(const std::vector<std::tuple<std::string, std::string, std::string>>& attributes)
+{
+    QByteArray b("\x76\x2F\x31\x01\x02\0\0\0", 8);
+    for (const auto& [name, type, value] : attributes) {
+        b.append(name.c_str(), int(name.size()) + 1);
+        b.append(type.c_str(), int(type.size()) + 1);
+        const int32_t length = int32_t(value.size());
+        b.append(reinterpret_cast<const char*>(&length), 4);
+        b.append(value.data(), int(value.size()));
+    }
+    b.append('\0');
+    return b;
+}
+
+// The values as little-endian 32-bit words.
+std::string words(std::initializer_list<int32_t> values)
+{
+    std::string bytes;
+    for (const int32_t v : values)
+        bytes.append(reinterpret_cast<const char*>(&v), 4);
+    return bytes;
+}
+
+// One channel list entry: the name, then its pixel type (float), linear flag, reserved bytes and sampling.
+std::string channel(const std::string& name)
+{
+    return name + '\0' + words({2}) + std::string(4, '\0') + words({1, 1});
 }
 
 // Where the header of `bytes` (a single-part file) ends: one past its empty name.
@@ -108,6 +140,44 @@ TEST(exr_header_guard, sizes_and_part_lists_are_bounded)
         EXPECT_EQ(ov::exr_headers_within(r.bytes), r.taken) << r.what;
 }
 
+// OpenEXR reads most values at lengths of their own, and a channel list up to its empty name: a value of another
+// length than the one it reads would make it read the attributes behind at other places than they were written.
+TEST(exr_header_guard, values_are_taken_only_at_the_lengths_openexr_reads)
+{
+    const std::string rgb = channel("B") + channel("G") + channel("R") + '\0';
+    const struct {
+        const char* what;
+        const char* type;
+        std::string value;
+        bool taken;
+    } rows[] = {
+        {"a channel list", "chlist", rgb, true},
+        {"an empty channel list", "chlist", std::string(1, '\0'), true},
+        {"a channel list with a byte behind its end", "chlist", rgb + '\0', false},
+        {"a channel list without its empty name", "chlist", rgb.substr(0, rgb.size() - 1), false},
+        {"a channel list ending inside an entry", "chlist", channel("B").substr(0, 10), false},
+        {"a channel name without its end", "chlist", "B", false},
+        {"a compression", "compression", std::string(1, '\3'), true},
+        {"a compression of two bytes", "compression", std::string(2, '\3'), false},
+        {"a data window", "box2i", words({0, 0, 3, 2}), true},
+        {"a data window of three numbers", "box2i", words({0, 0, 3}), false},
+        {"a float of eight bytes", "float", words({0, 0}), false},
+        {"a tile description", "tiledesc", words({32, 32}) + '\0', true},
+        {"a 2 x 1 preview", "preview", words({2, 1}) + std::string(8, '\x7F'), true},
+        {"a 2 x 1 preview without its last pixel", "preview", words({2, 1}) + std::string(4, '\x7F'), false},
+        {"a preview too large for its length", "preview", words({65536, 65536}), false},
+        {"two strings", "stringvector", words({2}) + "ab" + words({0}), true},
+        {"a string longer than the list", "stringvector", words({3}) + "ab", false},
+        {"a string of a negative length", "stringvector", words({-1}), false},
+        {"two floats", "floatvector", words({0, 0}), true},
+        {"a float and a half", "floatvector", words({0}) + "ab", false},
+        {"a string", "string", "Orvane", true},
+        {"a type OpenEXR does not know", "orvaneLook", std::string(7, '\xFF'), true},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ov::exr_headers_within(exr_header({{"value", r.type, r.value}})), r.taken) << r.what;
+}
+
 // FreeImage's reader would read a header that runs past the data for ever; the load refuses it at once.
 TEST(exr_header_guard, a_picture_whose_header_runs_past_its_end_is_not_loaded)
 {
@@ -132,16 +202,38 @@ TEST(exr_header_guard, a_picture_whose_header_runs_past_its_end_is_not_loaded)
     }
 }
 
-// A channel list shorter than its stated length passes the header check, yet leads OpenEXR on through the
-// attributes behind it and past the end of the data, where only zeros end its header.
-TEST(exr_header_guard, a_header_read_past_the_end_meets_zeros)
+// A channel list shorter than its stated length leads OpenEXR on through the attributes behind it at other places
+// than they were written; a length it meets there made it allocate and copy up to 2 GiB. Such a picture is
+// refused before FreeImage reads it.
+TEST(exr_header_guard, a_header_openexr_would_read_elsewhere_is_not_loaded)
 {
     QByteArray file = written_exr();
     ASSERT_TRUE(file.mid(8).startsWith(QByteArray("channels\0chlist\0", 16)));
     file[8 + 16] = char(file[8 + 16] - 2);
+    EXPECT_FALSE(ov::exr_headers_within(file));
+    const std::string path = make_temp_dir() + "/short_channels.exr";
+    write_file(path, file.toStdString());
+    for (const bool from_file : {false, true}) {
+        ov::image_freeimage image;
+        capture_stream err(std::cerr);
+        if (from_file)
+            image.load(QString::fromStdString(path), {});
+        else
+            image.loadFromData(file, {});
+        EXPECT_EQ(image.bitmap, nullptr) << from_file;
+        EXPECT_EQ(err.text(), "Can't load " + (from_file ? path : std::string("Image")) +
+                                  ". FreeImage cannot decode this EXR file.\n");
+    }
+}
+
+// A whole header with nothing behind it: OpenEXR reads its offsets past the end of the data, where it meets zeros
+// and not what the buffer held before.
+TEST(exr_header_guard, offsets_read_past_the_end_meet_zeros)
+{
+    QByteArray file = written_exr();
     file.truncate(header_end(file));
     ASSERT_TRUE(ov::exr_headers_within(file));
-    const std::string path = make_temp_dir() + "/short_channels.exr";
+    const std::string path = make_temp_dir() + "/header_only.exr";
     write_file(path, file.toStdString());
     for (const bool from_file : {false, true}) {
         ov::image_freeimage image;

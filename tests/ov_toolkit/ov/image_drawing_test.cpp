@@ -133,12 +133,15 @@ TEST(image_drawing, freeimage_pictures_of_other_depths_are_refused_before_drawin
             EXPECT_EQ(pixel_bytes(image), before);
         };
         refused([&] { image.fill_polygon({{0, 0}, {4, 0}, {4, 4}}, ov::pixel_argb(0xFFFFFFFFu)); },
-                "ov::image_unified<Impl>::fill_polygon(");
+                vexora_test::pretty_function("ov::image_unified<Impl>::fill_polygon(",
+                                             "ov::image_unified<ov::image_freeimage>::fill_polygon("));
         refused([&] { image.draw_line_aa(0, 0, 5, 5, ov::pixel_argb(0xFFFFFFFFu), 6, 0, 0, 0, -1, -1); },
-                "ov::image_unified<Impl>::draw_line_aa(");
+                vexora_test::pretty_function("ov::image_unified<Impl>::draw_line_aa(",
+                                             "ov::image_unified<ov::image_freeimage>::draw_line_aa("));
         // The one-pixel line writes through the accessor, whose check fires at the first pixel.
         refused([&] { image.draw_line(1, 1, 4, 2, ov::pixel_argb(0xFFFFFFFFu)); },
-                "ov::pixel_argb& ov::image_freeimage::get(int, int) const");
+                vexora_test::pretty_function("ov::pixel_argb& ov::image_freeimage::get(int, int) const",
+                                             "ov::pixel_argb &ov::image_freeimage::get(int, int) const"));
     }
 }
 

@@ -81,7 +81,8 @@ TEST(image_freeimage, copies_and_moves)
 
     // Assigning a picture without a profile drops the profile and the transforms made for it.
     copy = ov::image_freeimage(2, 2);
-    copy = copy;
+    const ov::image_freeimage& self = copy;
+    copy = self;
     EXPECT_EQ(copy.width(), 2);
     EXPECT_EQ(copy.icc_profile, nullptr);
     ov::image_freeimage plain(2, 2);
@@ -105,8 +106,10 @@ TEST(image_freeimage, copies_and_moves)
 TEST(image_freeimage, depth_assertions_name_expression_and_function)
 {
     ov::image_freeimage grey(2, 2, 5);
-    EXPECT_TRUE(assertion_names(assertion_of([&] { grey.get(0, 0); }), "bpp_==4",
-                                "ov::pixel_argb& ov::image_freeimage::get(int, int) const"));
+    EXPECT_TRUE(
+        assertion_names(assertion_of([&] { grey.get(0, 0); }), "bpp_==4",
+                        vexora_test::pretty_function("ov::pixel_argb& ov::image_freeimage::get(int, int) const",
+                                                     "ov::pixel_argb &ov::image_freeimage::get(int, int) const")));
     EXPECT_TRUE(assertion_names(assertion_of([&] { grey.to_image_access_argb32(); }), "bytes_per_pixel()==4",
                                 "ov::image_access_argb32 ov::image_freeimage::to_image_access_argb32()"));
     ov::image_freeimage bgr(2, 2);
@@ -223,7 +226,7 @@ TEST(image_freeimage, unset_bitmaps_match_freeimages_own)
             EXPECT_EQ(FreeImage_GetColorType(image.bitmap), FreeImage_GetColorType(own));
 
             const ov::image_freeimage copy(image);
-            const auto same_rows = [h](FIBITMAP* a, FIBITMAP* b) {
+            const auto same_rows = [h = h](FIBITMAP* a, FIBITMAP* b) {
                 for (int y = 0; y < h; ++y)
                     if (std::memcmp(FreeImage_GetScanLine(a, y), FreeImage_GetScanLine(b, y), FreeImage_GetLine(b)) != 0)
                         return false;

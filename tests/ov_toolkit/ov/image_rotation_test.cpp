@@ -177,7 +177,10 @@ std::vector<uint8_t> reference_rotation(const std::vector<uint8_t>& bytes, int c
 TEST(image_rotation, rounding_rules_match_the_reference)
 {
     capture_stream out(std::cout);
-    for (const auto& [angle, bilinear] : {std::pair{30.0f, true}, {30.0f, false}, {-97.25f, true}}) {
+    for (const std::pair<float, bool>& turn : {std::pair{30.0f, true}, {30.0f, false}, {-97.25f, true}}) {
+        // Plain variables, not a structured binding: clang 14 lets no lambda capture a binding.
+        const float angle = turn.first;
+        const bool bilinear = turn.second;
         const auto one = random_image<ov::image_simple<1>>(13, 9, 1);
         const auto three = random_image<ov::image_simple<3>>(11, 7, 2);
         const auto four = random_image<ov::image_freeimage>(9, 10, 3);
@@ -264,7 +267,12 @@ TEST(image_rotation, timer_names_and_refusals)
         ADD_FAILURE() << "an 8-bit FreeImage picture was turned";
     } catch (const std::string& text) {
         EXPECT_TRUE(text.starts_with("assert \"bpp_==4\" failed at ")) << text;
-        EXPECT_TRUE(text.ends_with(" in ov::pixel_argb& ov::image_freeimage::get(int, int) const\n")) << text;
+        EXPECT_TRUE(
+            text.ends_with(std::string(" in ") +
+                           vexora_test::pretty_function("ov::pixel_argb& ov::image_freeimage::get(int, int) const",
+                                                        "ov::pixel_argb &ov::image_freeimage::get(int, int) const") +
+                           "\n"))
+            << text;
     }
     for (const float angle : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity()})

@@ -377,7 +377,9 @@ class scaling_stripes : public ::testing::TestWithParam<int> {};
 TEST_P(scaling_stripes, results_do_not_depend_on_the_stripe_count)
 {
     capture_stream out(std::cout);
-    for (const auto& [w, h] : stripe_shapes()) {
+    for (const std::pair<int, int>& shape : stripe_shapes()) {
+        // Plain variables, not a structured binding: clang 14 lets no lambda capture a binding.
+        const int w = shape.first, h = shape.second;
         const simple4 four = patterned<simple4>(w, h, 3);
         const freeimage fi = [&] {
             freeimage image = freeimage_of_depth(w, h, 1);

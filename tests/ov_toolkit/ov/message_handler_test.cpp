@@ -54,7 +54,8 @@ TEST_F(message_handler_test, prefix_and_stream_per_kind)
         EXPECT_EQ(forwarded[0], QString::fromUtf8(line.c_str()));
     }
     capture_stream out(std::cout), err(std::cerr);
-    ov::message_handler(QtMsgType(17), plain_context, "odd");
+    // A kind Qt does not name, within what the type holds (its kinds need three bits).
+    ov::message_handler(QtMsgType(7), plain_context, "odd");
     EXPECT_EQ(out.text() + err.text(), "");
 }
 

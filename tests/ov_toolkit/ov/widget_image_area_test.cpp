@@ -489,8 +489,8 @@ TEST_F(image_area, button_row_reads_paste_steps_load_save_eye)
         "Opens a file load dialog.",
         "Loads the next image in the folder of the currently loaded image.",
         "Opens a save file dialog to save the image.",
-        "Toggles the display between original and modified image.\nLeft mouse button just shows while holding it and "
-        "right mouse button toggles view.",
+        ("Toggles the display between original and modified image.\nLeft mouse button just shows while holding it "
+         "and right mouse button toggles view."),
     };
     int previous_x = -1;
     for (size_t i = 0; i < row.size(); ++i) {
