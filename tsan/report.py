@@ -73,7 +73,10 @@ def runtime(frame):
 def place(frame):
     name = frame["file"]
     if frame["line"]:
-        name = "%s:%s" % (os.path.normpath(name).lstrip("./"), frame["line"])
+        path = os.path.normpath(name)
+        while path.startswith("../"):  # the build tree's way up to the sources
+            path = path[3:]
+        name = "%s:%s" % (path, frame["line"])
     elif frame["module"]:
         name = os.path.basename(frame["module"])
     function = re.sub(r"\(.*", "", frame["function"]) or "?"
