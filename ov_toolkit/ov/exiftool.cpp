@@ -100,8 +100,8 @@ exif_response* exiftool::start_task(const QByteArray& data)
     response->setParent(worker_thread);
     response->id = request_counter.fetch_add(1);
     response->created_ms = QDateTime::currentMSecsSinceEpoch();
-    if (!QMetaObject::invokeMethod(worker, "add_task", Qt::BlockingQueuedConnection, Q_ARG(exif_response*, response),
-                                   Q_ARG(QByteArray, data))) {
+    if (!worker->call_blocking("add_task", QGenericReturnArgument(), Q_ARG(exif_response*, response),
+                               Q_ARG(QByteArray, data))) {
         qWarning("%s: Failed to invoke add_task method in exiftool worker.",
                  "static ov::exif_response* ov::exiftool::start_task(const QByteArray&)");
         response->failed.store(true, std::memory_order_release);
@@ -192,7 +192,7 @@ void exiftool::shutdown()
     if (worker_thread == nullptr)
         return;
     bool result = false;
-    if (!QMetaObject::invokeMethod(worker, "shutdown", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, result)))
+    if (!worker->call_blocking("shutdown", Q_RETURN_ARG(bool, result)))
         qWarning("Failed to call shutdown method on exiftool worker");
     qInfo("%s: Worker shutdown: %s", signature, result ? "Ok" : "Failed");
     worker->deleteLater();

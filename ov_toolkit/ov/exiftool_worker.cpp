@@ -4,15 +4,47 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
 
+// ThreadSanitizer's own marks for hand-overs it cannot see (GCC says __SANITIZE_THREAD__, clang __has_feature).
+#if defined(__SANITIZE_THREAD__)
+#define OV_MARK_HANDOVERS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OV_MARK_HANDOVERS 1
+#endif
+#endif
+#ifdef OV_MARK_HANDOVERS
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace ov {
 
 namespace {
+
+// What this thread did so far comes before what a thread does after a later handed_over() of the same key.
+void hand_over(const void* key)
+{
+#ifdef OV_MARK_HANDOVERS
+    __tsan_release(const_cast<void*>(key));
+#else
+    (void)key;
+#endif
+}
+
+void handed_over(const void* key)
+{
+#ifdef OV_MARK_HANDOVERS
+    __tsan_acquire(const_cast<void*>(key));
+#else
+    (void)key;
+#endif
+}
 
 constexpr int max_write_attempts = 11;
 constexpr int start_wait_ms = 2000;
@@ -111,7 +143,7 @@ void exiftool_worker_init()
     worker->moveToThread(thread);
 
     bool started = false;
-    if (!QMetaObject::invokeMethod(worker, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, started)))
+    if (!worker->call_blocking("start", Q_RETURN_ARG(bool, started)))
         qWarning("Failed to call start method on exiftool worker");
     qInfo("%s: Worker started: %s", "void ov::exiftool_worker_init()", started ? "Ok" : "Failed");
 
@@ -149,6 +181,32 @@ exiftool_worker::exiftool_worker() : process(new owned_process(this))
 exiftool_worker::~exiftool_worker()
 {
     shutdown();
+}
+
+bool exiftool_worker::call_blocking(const char* member, QGenericReturnArgument result, QGenericArgument first,
+                                    QGenericArgument second)
+{
+    hand_over(this);
+    const bool invoked =
+        QMetaObject::invokeMethod(this, member, Qt::BlockingQueuedConnection, result, first, second);
+    handed_over(this);
+    // Qt read the worker on this thread during the call as well; what the worker does next, its deferred
+    // delete included, comes after that.
+    hand_over(this);
+    return invoked;
+}
+
+bool exiftool_worker::event(QEvent* event)
+{
+    // Qt writes a queued call's result before the event returns and wakes the caller after, so the mark after
+    // the event covers the result too. A deferred delete leaves no mark behind: the worker is gone by then.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MetaCall || type == QEvent::DeferredDelete)
+        handed_over(this);
+    const bool handled = QObject::event(event);
+    if (type == QEvent::MetaCall)
+        hand_over(this);
+    return handled;
 }
 
 bool exiftool_worker::start()

@@ -60,6 +60,15 @@ public:
     /// The process, for tests.
     QProcess* process_for_testing() const { return process; }
 
+    /// QMetaObject::invokeMethod of the slot `member` with Qt::BlockingQueuedConnection: what the calling thread
+    /// did comes before the slot, and the slot, its result included, before the caller goes on. Qt makes that
+    /// hand-over through futexes in its own library, which ThreadSanitizer builds cannot see: this call marks
+    /// it for them (and is the plain call in every other build). False when the slot could not be invoked.
+    /// Any thread but the worker's.
+    bool call_blocking(const char* member, QGenericReturnArgument result = QGenericReturnArgument(),
+                       QGenericArgument first = QGenericArgument(nullptr),
+                       QGenericArgument second = QGenericArgument(nullptr));
+
 public slots:
     /// Starts the process and waits up to 2000 ms for it; true when it runs.
     bool start();
@@ -73,6 +82,8 @@ public slots:
 protected:
     /// Writes some of `length` bytes; the number written, or -1 on a device error. Tests replace it.
     virtual qint64 write_some(const char* bytes, qint64 length);
+    /// QObject's handling, with the worker's side of call_blocking's marks around a queued call.
+    bool event(QEvent* event) override;
 
 private slots:
     void execute_task();

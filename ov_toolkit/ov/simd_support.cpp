@@ -298,14 +298,20 @@ bool probe_avx512_4vnniw(unsigned char* s)
 }
 
 sigjmp_buf jump_buffer;
+// The signal the handler caught, for the line written once its jump has landed.
+volatile std::sig_atomic_t caught_signal = 0;
 
 // The jump lands in this frame, in which nothing changes between sigsetjmp and the probe, so no value has to
 // survive it. The saved signal mask is restored by the jump: SIGILL, blocked while its handler runs, is open
-// again for the next probe.
+// again for the next probe. The fault's line is written here rather than in the handler, where a stream that
+// locks or allocates (std::cout may be redirected into anything) must not run; nothing happens in between, so
+// the output is the same.
 __attribute__((noinline)) int run_guarded(simd_probe probe, unsigned char* scratch)
 {
-    if (sigsetjmp(jump_buffer, 1) != 0)
+    if (sigsetjmp(jump_buffer, 1) != 0) {
+        std::cout << "SIGNAL " << int(caught_signal) << std::endl;
         return -1;
+    }
     return probe(scratch) ? 1 : 0;
 }
 
@@ -326,7 +332,7 @@ const simd_probe_table& host_simd_probes()
 
 void simd_signal_handler(int sig)
 {
-    std::cout << "SIGNAL " << sig << std::endl;
+    caught_signal = sig;
     siglongjmp(jump_buffer, 1);
 }
 

@@ -65,8 +65,8 @@ void detect_simd_support(simd_support& record, const cpu_features& features,
 /// The process-wide record, detected on the first call (thread-safe one-time initialisation). Any thread.
 const simd_support& host_simd_support();
 
-/// The SIGILL handler of the detection: writes "SIGNAL <sig>" and std::endl to std::cout and jumps back into
-/// the detection, which goes on with the next probe. Installed only while the probes run.
+/// The SIGILL handler of the detection: jumps back into the detection, which writes "SIGNAL <sig>" and
+/// std::endl to std::cout there and goes on with the next probe. Installed only while the probes run.
 void simd_signal_handler(int sig);
 
 /// Stores `value` at `address` with a non-temporal hint (MOVNTI). The caller fences before others read it.

@@ -87,6 +87,9 @@ void fire_due_timers(backend* b)
             if (entry.thread == me && entry.due <= now && !in_callback.contains(client))
                 due.emplace_back(client, entry.generation);
     }
+    // In the order they were started, not in the order of their addresses: which of two timers due in one turn
+    // fires first, and so whether the first can stop the second, must not hang on where they live in memory.
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [client, generation] : due) {
         {
             std::lock_guard lock(timers_mutex);

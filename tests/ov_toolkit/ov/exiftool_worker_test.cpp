@@ -409,8 +409,7 @@ TEST(ExiftoolWorker, RealExiftoolEndsWithTheThreadThatStartedIt)
         thread.wait();
     });
     bool started = false;
-    ASSERT_TRUE(
-        QMetaObject::invokeMethod(worker, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, started)));
+    ASSERT_TRUE(worker->call_blocking("start", Q_RETURN_ARG(bool, started)));
     ASSERT_TRUE(started);
     const qint64 pid = worker->process_for_testing()->processId();
     QFile command_line(QString("/proc/%1/cmdline").arg(pid));
@@ -428,7 +427,7 @@ TEST(ExiftoolWorker, RealExiftoolEndsWithTheThreadThatStartedIt)
     // Running again, the thread sees the process's end.
     thread.start();
     bool stopped = false;
-    QMetaObject::invokeMethod(worker, "shutdown", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, stopped));
+    worker->call_blocking("shutdown", Q_RETURN_ARG(bool, stopped));
     EXPECT_TRUE(stopped);
 }
 

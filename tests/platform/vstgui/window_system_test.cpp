@@ -199,6 +199,27 @@ TEST(timers, never_fire_inside_their_own_callback_and_stop_at_once)
     window_system::stop_timer(&other);
 }
 
+// Which of two timers due in one turn fires first decides whether the first can stop the second; it must not
+// hang on their addresses (a build with another stack layout turned the test above around).
+TEST(timers, those_due_in_one_turn_fire_in_the_order_they_were_started)
+{
+    display_fixture f;
+    counting_timer side_by_side[2];
+    std::vector<int> order;
+    for (int i = 0; i < 2; ++i)
+        side_by_side[i].inside = [&order, i] { order.push_back(i); };
+    for (const int first : {1, 0}) {
+        order.clear();
+        window_system::start_timer(&side_by_side[first], 10);
+        window_system::start_timer(&side_by_side[1 - first], 10);
+        f.display.advance(10);
+        window_system::pump();
+        EXPECT_EQ(order, (std::vector<int>{first, 1 - first})) << "started first: " << first;
+        for (counting_timer& t : side_by_side)
+            window_system::stop_timer(&t);
+    }
+}
+
 TEST(timers, a_kit_timer_tells_its_target_on_the_thread_that_started_it)
 {
     display_fixture f;
