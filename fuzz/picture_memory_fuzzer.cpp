@@ -11,6 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The box's first text draw loads fontconfig's caches, which fontconfig keeps until the process ends; the
+// offscreen platform plugin keeps its objects the same way.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libqoffscreen.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
