@@ -19,7 +19,7 @@ inline void write_file(const QString& path, const std::string& bytes) { write_fi
 
 /// A function's name as an assertion text gives it, which is the compiler's __PRETTY_FUNCTION__: GCC's form, the
 /// one the program is built with and whose texts are pinned, or clang's.
-inline const char* pretty_function(const char* gcc, [[maybe_unused]] const char* clang)
+inline const char* pretty_function([[maybe_unused]] const char* gcc, [[maybe_unused]] const char* clang)
 {
 #ifdef __clang__
     return clang;
