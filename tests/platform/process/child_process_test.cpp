@@ -115,8 +115,9 @@ TEST(child_process, a_child_ends_with_its_owner_killed_outright)
         if (!status)
             end_and_reap(child);
         EXPECT_EQ(status.has_value(), r.bound) << "the child's end";
-        if (r.bound && status)
+        if (r.bound && status) {
             EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+        }
     }
 }
 
