@@ -38,12 +38,18 @@ class message_log {
 public:
     message_log()
     {
-        active() = this;
+        {
+            std::lock_guard lock(handler_mutex());
+            active() = this;
+        }
         previous = qInstallMessageHandler(&message_log::handle);
     }
+    // A worker thread may still be inside handle() as the log goes: the lock makes it finish first, and every
+    // later call finds no log.
     ~message_log()
     {
         qInstallMessageHandler(previous);
+        std::lock_guard lock(handler_mutex());
         active() = nullptr;
     }
     message_log(const message_log&) = delete;
@@ -68,9 +74,15 @@ private:
         static message_log* log = nullptr;
         return log;
     }
+    static std::mutex& handler_mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
     {
         static const char* const names[] = {"debug", "warning", "critical", "fatal", "info"};
+        std::lock_guard active_lock(handler_mutex());
         if (message_log* log = active()) {
             std::lock_guard lock(log->mutex);
             log->collected << QString::fromLatin1(names[type]) + QLatin1String(": ") + text;
