@@ -17,7 +17,10 @@ std::string status::message() const
     case problem::none:
         return "ok";
     case problem::cannot_open:
+    case problem::not_writable:
         return std::string("cannot be opened: ") + std::strerror(system_error);
+    case problem::broken_link:
+        return "a link that names no file";
     case problem::not_regular:
         return "not a regular file";
     case problem::too_large:
@@ -67,9 +70,8 @@ std::string utf8_prefix(const std::string& text, size_t size)
     return text.substr(0, size);
 }
 
-// A new file `.<name>.` + six random characters + the name's suffix beside the target, opened for writing with mode
-// 0666 for the kernel to take the umask from: reading the umask means setting it, which would race with other
-// threads of a host creating files.
+// A new file `.<name>.` + six random characters + the name's suffix in `folder`, opened for writing. Mode 0600: a
+// private picture is never open to others while it is written; the commit gives the final bits.
 int create_new_file(const std::string& folder, const std::string& name, std::string& path)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -98,11 +100,81 @@ int create_new_file(const std::string& folder, const std::string& name, std::str
         for (const unsigned char r : random)
             path += letters[r % (sizeof letters - 1)];
         path += suffix;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// Where a save through a link goes: the file the link names, found by following every link on the way. The target
+// itself when no link stands there.
+status follow_link(const std::string& target, std::string& followed)
+{
+    followed = target;
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return {};
+    char* const named = realpath(target.c_str(), nullptr);
+    if (named == nullptr)
+        return failed(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? problem::broken_link
+                                                                            : problem::cannot_open,
+                      errno);
+    followed = named;
+    std::free(named);
+    if (stat(followed.c_str(), &info) != 0)
+        return failed(problem::cannot_open, errno);
+    // A link to a folder or a device names no file a picture or a LUT could be.
+    return S_ISREG(info.st_mode) ? status{} : failed(problem::not_regular);
+}
+
+// The umask, read without setting it: setting it, even for a moment, races with other threads of a host creating
+// files. Nothing where /proc does not tell.
+std::optional<mode_t> current_umask()
+{
+    const std::optional<std::string> text = read("/proc/self/status", 1 << 16);
+    const std::string key = "\nUmask:";
+    const size_t at = text ? text->find(key) : std::string::npos;
+    if (at == std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const unsigned long bits = std::strtoul(text->c_str() + at + key.size(), &end, 8);
+    if (end == text->c_str() + at + key.size())
+        return std::nullopt;
+    return static_cast<mode_t>(bits & 0777);
+}
+
+// The bits a new name ends with, as a file made for writing gets them. Failing that (a file system with bits of its
+// own, such as FAT), the file keeps what it was made with, as any new file there would.
+void give_new_name_bits(int fd)
+{
+    if (const std::optional<mode_t> mask = current_umask())
+        fchmod(fd, 0666 & ~*mask);
+}
+
+// The new file takes the replaced one's owner, group and permission bits, as far as this process may give them, and
+// never grants anyone access the replaced file did not. errno of a failure, else 0.
+int take_attributes(int fd, const struct stat& replaced)
+{
+    struct stat own;
+    if (fstat(fd, &own) != 0)
+        return errno;
+    if (own.st_uid != replaced.st_uid || own.st_gid != replaced.st_gid) {
+        // Only a privileged process gives a file away; any process may give it a group it is in.
+        if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0 && own.st_gid != replaced.st_gid)
+            fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+        if (fstat(fd, &own) != 0)
+            return errno;
+    }
+    mode_t bits = replaced.st_mode & 0777;
+    // Another group than the old file's may hold people the old one kept out: it gets what the old file gave all.
+    if (own.st_gid != replaced.st_gid)
+        bits &= ~(070 & ~((bits & 07) << 3));
+    if ((own.st_mode & 07777) == bits || fchmod(fd, bits) == 0)
+        return 0;
+    // A file system whose bits cannot be set (FAT) is fine as long as the file grants no more than the old one did.
+    const int error = errno;
+    return (own.st_mode & 0777 & ~bits) == 0 ? 0 : error;
 }
 
 } // namespace
@@ -186,9 +258,9 @@ std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes
     return bytes;
 }
 
-status replace(const std::string& path, std::string_view bytes)
+status replace(const std::string& path, std::string_view bytes, at_link link)
 {
-    replacement file(path);
+    replacement file(path, link);
     if (!file.made().ok())
         return file.made();
     if (!write_all(file.descriptor(), bytes.data(), bytes.size()))
@@ -196,15 +268,32 @@ status replace(const std::string& path, std::string_view bytes)
     return file.commit();
 }
 
-replacement::replacement(const std::string& target) : target(target)
+replacement::replacement(const std::string& named, at_link link, attributes from) : target(named), kept(from)
 {
-    const size_t slash = target.rfind('/');
-    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const size_t slash = named.rfind('/');
+    const std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
     if (name.empty()) {
         creation = failed(problem::cannot_open, EISDIR);
         return;
     }
+    if (link == at_link::write_through) {
+        creation = follow_link(named, target);
+        if (!creation.ok())
+            return;
+    }
+    // Judged as the kernel would judge an open for writing (by the effective ids), though no open is made: that
+    // would tell watchers of the file it had been written. A link about to be replaced is not the file it names.
+    const int no_follow = link == at_link::replace ? AT_SYMLINK_NOFOLLOW : 0;
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS | no_follow) != 0 && errno != ENOENT) {
+        creation = failed(errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY
+                              ? problem::not_writable
+                              : problem::cannot_open,
+                          errno);
+        return;
+    }
+    const size_t target_slash = target.rfind('/');
+    folder = target_slash == std::string::npos ? "." : target_slash == 0 ? "/" : target.substr(0, target_slash);
+    // The name is the one asked for, not the one a link leads to: writers choose the format by its suffix.
     fd = create_new_file(folder, name, temporary);
     if (fd < 0) {
         creation = failed(problem::cannot_open, errno);
@@ -228,17 +317,29 @@ status replacement::commit()
     int error = 0;
     struct stat own;
     struct stat standing;
-    if (fsync(fd) != 0 || fstat(fd, &own) != 0 || lstat(temporary.c_str(), &standing) != 0)
+    if (fstat(fd, &own) != 0 || lstat(temporary.c_str(), &standing) != 0)
         error = errno;
-    // A writer that made its own file at the path (rather than writing into this one) leaves another file to
-    // sync; a link or anything else there fails the open or the sync.
+    // A writer that made its own file at the path (rather than writing into this one) leaves another file to take
+    // the target's place; a link there fails the open, anything else but a file the sync.
+    int other = -1;
     if (error == 0 && (own.st_dev != standing.st_dev || own.st_ino != standing.st_ino)) {
-        const int other = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (other < 0 || fsync(other) != 0)
+        other = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (other < 0)
             error = errno;
-        if (other >= 0)
-            ::close(other);
     }
+    const int subject = other >= 0 ? other : fd;
+    if (error == 0 && kept == attributes::of_replaced) {
+        // Taken now, not when the object was made: what the file is at the moment it is replaced is what it keeps.
+        struct stat replaced;
+        if (lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+            error = take_attributes(subject, replaced);
+        else
+            give_new_name_bits(subject);
+    }
+    if (error == 0 && fsync(subject) != 0)
+        error = errno;
+    if (other >= 0)
+        ::close(other);
     if (::close(fd) != 0 && error == 0)
         error = errno;
     fd = -1;

@@ -14,10 +14,12 @@ namespace regular_file {
 /// Why a file was not opened, read or replaced.
 enum class problem {
     none,
-    cannot_open, ///< open failed; `system_error` says why
-    not_regular, ///< a folder, FIFO, device or socket (or a link, where links are refused)
-    too_large,   ///< more bytes than the caller allows
-    io_failed,   ///< a read, write, sync or rename failed; `system_error` says why
+    cannot_open,  ///< open failed; `system_error` says why
+    not_regular,  ///< a folder, FIFO, device or socket (or a link, where links are refused)
+    too_large,    ///< more bytes than the caller allows
+    io_failed,    ///< a read, write, sync or rename failed; `system_error` says why
+    not_writable, ///< a file this process may not write, as an open for writing would find; `system_error` says why
+    broken_link,  ///< a link that names no file (nothing there, or a loop of links)
 };
 
 /// The outcome of a call: `ok()` or what went wrong, with a message for the user.
@@ -28,7 +30,8 @@ struct status {
     std::uint64_t limit = 0;
 
     bool ok() const { return what == problem::none; }
-    /// One line in English, e.g. "not a regular file" or "larger than 1048576 bytes".
+    /// One line in English, e.g. "not a regular file" or "larger than 1048576 bytes"; a file that may not be written
+    /// reads as one that cannot be opened.
     std::string message() const;
 };
 
@@ -45,19 +48,35 @@ int open_for_reading(const std::string& path, std::uint64_t max_bytes, status& r
 std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes, status* result = nullptr,
                                 links how = links::follow);
 
+/// What a save does with a link standing at the name it replaces.
+enum class at_link {
+    replace,       ///< the link gives way to the new file (the program's own folders: nobody chose the name)
+    write_through, ///< the file the link names is replaced and the link stays (a name the user chose)
+};
+
+/// Whose owner, group and permission bits the new file ends with.
+enum class attributes {
+    of_replaced, ///< the replaced file's, as far as they may be set; a new name gets 0666 less the umask
+    of_writer,   ///< what the writer gives it (it is made 0600, owned by this process), as a copy has its source's
+};
+
 /// Replaces the file at `path` with `bytes` through a `replacement`: a failure (a full disk included) leaves the old
-/// file whole, and a link standing at `path` is replaced, never written through. Any thread.
-status replace(const std::string& path, std::string_view bytes);
+/// file whole, and the new file keeps the old one's permissions. Any thread.
+status replace(const std::string& path, std::string_view bytes, at_link link = at_link::replace);
 
 /// A new file beside `target` that takes its place only when `commit()` succeeds, for writers that want a path of
-/// their own (picture encoders, ExifTool) or a descriptor. The new file is `.<name>.XXXXXX<suffix>` in the target's
-/// folder, `<suffix>` being the name's own from its last dot (".jpg"), so that writers choosing a format by the name
-/// choose the same one, and control characters of the name are '_' in it; it is made empty with mode 0666 less the
-/// umask. Until the commit the target is untouched; an object destroyed uncommitted removes its file. One thread at
-/// a time.
+/// their own (picture encoders, ExifTool) or a descriptor. A target this process may not write is refused before
+/// anything is made (`not_writable`); with `at_link::write_through` a link at `target` is followed to the file it
+/// names, whose folder then holds the new file, and a link that names no file is refused (`broken_link`, or
+/// `not_regular` for a folder or device). The new file is `.<name>.XXXXXX<suffix>`, `<name>` and `<suffix>` (from
+/// the last dot, ".jpg") being `target`'s own, so that writers choosing a format by the name choose the same one,
+/// and control characters of the name are '_' in it; it is made empty, readable and writable by this process's
+/// user alone. The commit gives it its final attributes (`attributes`). Until the commit the target is untouched;
+/// an object destroyed uncommitted removes its file. One thread at a time.
 class replacement {
 public:
-    explicit replacement(const std::string& target);
+    explicit replacement(const std::string& target, at_link link = at_link::replace,
+                         attributes from = attributes::of_replaced);
     ~replacement();
     replacement(const replacement&) = delete;
     replacement& operator=(const replacement&) = delete;
@@ -68,16 +87,19 @@ public:
     const std::string& path() const { return temporary; }
     /// The new file, open for writing at offset 0 (close-on-exec; this object closes it); -1 when not made.
     int descriptor() const { return fd; }
-    /// Syncs the new file (whatever stands at its path, should a writer have replaced it), renames it over the
-    /// target and syncs the folder; `size` is the committed file's. A failure removes the new file and leaves the
-    /// target as it was. Call once.
+    /// Gives the new file (whatever stands at its path, should a writer have replaced it) the replaced file's
+    /// permission bits (never the set-id bits), and its owner and group where this process may set them; where the
+    /// group cannot be kept, the new file's group gets no more than the old file gave everyone. Then syncs it,
+    /// renames it over the target and syncs the folder; `size` is the committed file's. A failure removes the new
+    /// file and leaves the target as it was. Call once.
     status commit();
 
 private:
-    std::string target;
+    std::string target; ///< the file replaced: the one a followed link names
     std::string folder;
     std::string temporary;
     status creation;
+    attributes kept;
     int fd = -1;
     bool done = false;
 };

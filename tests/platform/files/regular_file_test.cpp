@@ -9,7 +9,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -291,6 +294,243 @@ TEST_F(regular_file_test, a_replacement_that_fails_or_is_dropped_leaves_the_targ
     EXPECT_EQ(missing.made().system_error, ENOENT);
     EXPECT_EQ(missing.descriptor(), -1);
     EXPECT_TRUE(missing.path().empty());
+}
+
+mode_t current_umask()
+{
+    const mode_t bits = umask(0);
+    umask(bits);
+    return bits;
+}
+
+struct stat status_of(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// A replaced file's permission bits survive the save, by every way of writing; a new name gets what a new file
+// gets. While it is written the new file is open to nobody else.
+TEST_F(regular_file_test, a_replaced_file_keeps_its_permission_bits)
+{
+    struct mode_case {
+        mode_t before;
+        mode_t after;
+    };
+    // Set-id bits are never carried over: the new file is other bytes than the ones they were granted for.
+    const mode_case cases[] = {{0600, 0600}, {0664, 0664}, {0751, 0751}, {0400, 0400}, {06755, 0755}};
+    for (const mode_case& c : cases) {
+        for (const writer how : {writer::descriptor, writer::opens_path, writer::renames_onto_path}) {
+            SCOPED_TRACE(testing::Message() << std::oct << c.before << " written as " << int(how));
+            const std::string target = folder + "/kept.png";
+            std::filesystem::remove(target);
+            write_file(target, "old");
+            ASSERT_EQ(chmod(target.c_str(), c.before), 0);
+            if (access(target.c_str(), W_OK) != 0)
+                continue; // a read-only file is refused to all but root; its own test says how
+            regular_file::replacement file(target);
+            ASSERT_TRUE(file.made().ok()) << file.made().message();
+            EXPECT_EQ(status_of(file.path()).st_mode & 077, 0u) << "others could read the picture while written";
+            write_through(file, how, "new");
+            ASSERT_TRUE(file.commit().ok());
+            EXPECT_EQ(read_file(target), "new");
+            EXPECT_EQ(status_of(target).st_mode & 07777, c.after);
+        }
+        std::filesystem::remove(folder + "/kept.png");
+        const std::string by_bytes = folder + "/kept.cube";
+        write_file(by_bytes, "old");
+        ASSERT_EQ(chmod(by_bytes.c_str(), c.before), 0);
+        if (access(by_bytes.c_str(), W_OK) == 0) {
+            ASSERT_TRUE(regular_file::replace(by_bytes, "new").ok());
+            EXPECT_EQ(status_of(by_bytes).st_mode & 07777, c.after);
+        }
+        std::filesystem::remove(by_bytes);
+    }
+
+    const std::string fresh = folder + "/fresh.cube";
+    ASSERT_TRUE(regular_file::replace(fresh, "new").ok());
+    EXPECT_EQ(status_of(fresh).st_mode & 07777, 0666 & ~current_umask());
+    EXPECT_EQ(entries_in(folder), 1u);
+}
+
+// With write_through, a link standing at the name is followed: the file it names is replaced, keeping its bits, the
+// new file is made beside that file, and the link stays. Without it, the link gives way (the preset folders' rule).
+TEST_F(regular_file_test, a_save_through_a_link_replaces_the_file_it_names_and_keeps_the_link)
+{
+    const std::string library = vexora_test::make_temp_dir("library");
+    const std::string photo = library + "/IMG_0001.jpg";
+    const std::string link = folder + "/photo.jpg";
+    const std::string second = folder + "/second.jpg"; // a link to the link
+    std::filesystem::create_symlink("../" + std::filesystem::path(library).filename().string() + "/IMG_0001.jpg",
+                                    link);
+    std::filesystem::create_symlink("photo.jpg", second);
+    for (const std::string& name : {link, second}) {
+        SCOPED_TRACE(name);
+        write_file(photo, "old");
+        ASSERT_EQ(chmod(photo.c_str(), 0640), 0);
+        const ino_t inode = status_of(photo).st_ino;
+        {
+            regular_file::replacement file(name, regular_file::at_link::write_through);
+            ASSERT_TRUE(file.made().ok()) << file.made().message();
+            EXPECT_EQ(std::filesystem::path(file.path()).parent_path(), library) << "one file system: the named one's";
+            EXPECT_EQ(std::filesystem::path(file.path()).extension(), ".jpg");
+            write_through(file, writer::opens_path, "new");
+            ASSERT_TRUE(file.commit().ok());
+        }
+        EXPECT_EQ(read_file(photo), "new");
+        EXPECT_NE(status_of(photo).st_ino, inode);
+        EXPECT_EQ(status_of(photo).st_mode & 07777, 0640u);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_TRUE(std::filesystem::is_symlink(second));
+        EXPECT_EQ(entries_in(library), 1u);
+        EXPECT_EQ(entries_in(folder), 2u);
+    }
+    ASSERT_TRUE(regular_file::replace(second, "bytes", regular_file::at_link::write_through).ok());
+    EXPECT_EQ(read_file(photo), "bytes");
+    EXPECT_TRUE(std::filesystem::is_symlink(second));
+
+    // Where the link leads to no file, nothing is made and nothing changes.
+    std::filesystem::create_symlink(library + "/gone.jpg", folder + "/dangling.jpg");
+    std::filesystem::create_symlink("loop_b.jpg", folder + "/loop_a.jpg");
+    std::filesystem::create_symlink("loop_a.jpg", folder + "/loop_b.jpg");
+    std::filesystem::create_symlink(library, folder + "/folder.jpg");
+    std::filesystem::create_symlink("/dev/null", folder + "/device.jpg");
+    struct refusal {
+        const char* name;
+        problem expected;
+        int system_error;
+        const char* message;
+    };
+    const refusal refusals[] = {
+        {"dangling.jpg", problem::broken_link, ENOENT, "a link that names no file"},
+        {"loop_a.jpg", problem::broken_link, ELOOP, "a link that names no file"},
+        {"folder.jpg", problem::not_regular, 0, "not a regular file"},
+        {"device.jpg", problem::not_regular, 0, "not a regular file"},
+    };
+    for (const refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const std::string path = folder + "/" + r.name;
+        const std::filesystem::path before = std::filesystem::read_symlink(path);
+        const regular_file::replacement file(path, regular_file::at_link::write_through);
+        EXPECT_EQ(file.made().what, r.expected);
+        EXPECT_EQ(file.made().system_error, r.system_error);
+        EXPECT_EQ(file.made().message(), r.message);
+        EXPECT_TRUE(file.path().empty());
+        const regular_file::status replaced = regular_file::replace(path, "x", regular_file::at_link::write_through);
+        EXPECT_EQ(replaced.what, r.expected);
+        EXPECT_EQ(std::filesystem::read_symlink(path), before);
+    }
+    EXPECT_EQ(entries_in(folder), 7u);
+    EXPECT_EQ(entries_in(library), 1u);
+
+    // The program's own folders keep their rule: the link is replaced, the file it names is not written.
+    ASSERT_TRUE(regular_file::replace(link, "preset").ok());
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(link), "preset");
+    EXPECT_EQ(read_file(photo), "bytes");
+}
+
+// What an unprivileged user's save meets, in a child that becomes "nobody" when the tests run as root (as CI does;
+// root may write anything) and stays this user otherwise. The body's report comes back through a pipe.
+std::string as_unprivileged_user(const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string report;
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                report = "could not become nobody";
+        }
+        if (report.empty())
+            report = body();
+        const bool sent = write(channel[1], report.data(), report.size()) == ssize_t(report.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, size_t(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "child failed: " + report;
+}
+
+std::string outcome(const regular_file::status& result)
+{
+    return result.ok() ? "ok" : result.message();
+}
+
+// A file the user may not write is refused before anything is made, and left as it was; where the process may not
+// give the new file the old one's group, its group gets no more than the old file gave everyone.
+TEST_F(regular_file_test, read_only_files_are_refused_and_groups_never_widen)
+{
+    const bool root = geteuid() == 0;
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t user = !root ? geteuid() : nobody ? nobody->pw_uid : 65534;
+    const gid_t group = !root ? getegid() : nobody ? nobody->pw_gid : 65534;
+    // Below /tmp, not this process's private folder, which only its own user may enter.
+    char pattern[] = "/tmp/vexora-unprivileged-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string shared = pattern;
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    const auto make = [&](const std::string& name, uid_t owner, gid_t owner_group, mode_t mode) {
+        const std::string path = shared + "/" + name;
+        write_file(path, "old " + name);
+        EXPECT_EQ(chown(path.c_str(), owner, owner_group), 0);
+        EXPECT_EQ(chmod(path.c_str(), mode), 0);
+        return path;
+    };
+    const std::string read_only = make("read-only.jpg", user, group, 0444);
+    // Only root can set up a file of another user, or of a group the child is not in.
+    const std::string others = root ? make("root's.jpg", 0, 0, 0644) : "";
+    const std::string foreign_group = root ? make("group.cube", user, 0, 0664) : "";
+    const std::string private_group = root ? make("private.cube", user, 0, 0660) : "";
+    const std::string given_away = root ? make("given-away.cube", user, group, 0640) : "";
+    const size_t entries = entries_in(shared);
+
+    const std::string report = as_unprivileged_user([&] {
+        std::string text;
+        for (const std::string& path : {read_only, others}) {
+            if (path.empty())
+                continue;
+            const regular_file::replacement file(path);
+            text += outcome(file.made()) + (file.path().empty() ? "" : " made") + "; ";
+            text += outcome(regular_file::replace(path, "new", regular_file::at_link::write_through)) + "\n";
+        }
+        for (const std::string& path : {foreign_group, private_group})
+            if (!path.empty())
+                text += outcome(regular_file::replace(path, "new")) + "\n";
+        return text;
+    });
+    const std::string refused = "cannot be opened: Permission denied; cannot be opened: Permission denied\n";
+    EXPECT_EQ(report, root ? refused + refused + "ok\nok\n" : refused);
+    EXPECT_EQ(read_file(read_only), "old read-only.jpg");
+    EXPECT_EQ(status_of(read_only).st_mode & 07777, 0444u);
+
+    if (root) {
+        EXPECT_EQ(read_file(others), "old root's.jpg");
+        EXPECT_EQ(read_file(foreign_group), "new");
+        EXPECT_EQ(status_of(foreign_group).st_gid, group);
+        EXPECT_EQ(status_of(foreign_group).st_mode & 07777, 0644u) << "the group gets what everyone got";
+        EXPECT_EQ(status_of(private_group).st_mode & 07777, 0600u);
+        // Root may give the new file away: it keeps the old one's owner and group.
+        ASSERT_TRUE(regular_file::replace(given_away, "new").ok());
+        EXPECT_EQ(status_of(given_away).st_uid, user);
+        EXPECT_EQ(status_of(given_away).st_gid, group);
+        EXPECT_EQ(status_of(given_away).st_mode & 07777, 0640u);
+    }
+    EXPECT_EQ(entries_in(shared), entries) << "nothing made beside them";
+    std::filesystem::remove_all(shared);
 }
 
 // Names at the file system's limit still get a new file beside them, and a long name is cut only between

@@ -142,7 +142,7 @@ copy_outcome copy_into(const std::string& source, const std::string& target, mod
         close(in);
         return {error, true};
     }
-    regular_file::replacement copy(target);
+    regular_file::replacement copy(target, regular_file::at_link::replace, regular_file::attributes::of_writer);
     if (!copy.made().ok()) {
         close(in);
         return {copy.made().system_error, false};
