@@ -111,7 +111,11 @@ void run_save_image(QWidget* window, const QString& shown_file, const ov::image_
         return;
     const auto text = [](const char* source) { return QCoreApplication::translate("MainWindow", source); };
     QStringList why;
-    if (step == ov::save_step::new_file)
+    if (step == ov::save_step::not_writable)
+        why << text("You may not write to that file.");
+    else if (step == ov::save_step::broken_link)
+        why << text("It is a link that leads to no file.");
+    else if (step == ov::save_step::new_file)
         why << text("No new file can be made in that folder.");
     else if (step == ov::save_step::metadata)
         why << text("Its metadata could not be written.");

@@ -27,7 +27,8 @@ bool write_lut_file(const ov::lut3d& lut, const QString& file, const QString& pr
     device.open(QIODevice::WriteOnly);
     return write_cube(device, lut, program, author, info.completeBaseName()) &&
            regular_file::replace(QFile::encodeName(file).toStdString(),
-                                 std::string_view(text.constData(), size_t(text.size())))
+                                 std::string_view(text.constData(), size_t(text.size())),
+                                 regular_file::at_link::write_through)
                .ok();
 }
 

@@ -10,7 +10,8 @@ class QSettings;
 
 /// Writes `lut` into `file` as a .3dl or a .cube text, chosen by the file's suffix in any case; the title is the
 /// file's complete base name. False when the suffix is another one (nothing is written) or when the file cannot
-/// be written whole; the file is replaced whole, so a failure leaves one already there as it was. GUI thread.
+/// be written whole; the file is replaced whole (the one a link at the name names), so a failure leaves one already
+/// there as it was. GUI thread.
 bool write_lut_file(const ov::lut3d& lut, const QString& file, const QString& program, const QString& author);
 
 /// "To LUT": proposes "vexora lut" in `last_lut_export_path`, writes the chosen .3dl or .cube file with the

@@ -148,7 +148,16 @@ bool save_with_metadata(const QString& file_name, const exif_tag_map& own_tags, 
     }
     // Pixels and tags go into a new file that replaces the old one only once both are in: a full disk met by either
     // writer, or ExifTool failing part way, would otherwise leave the user's file cut short.
-    regular_file::replacement file(QFile::encodeName(file_name).toStdString());
+    // A link the user chose in the dialog is written through: the file it names is the user's picture.
+    regular_file::replacement file(QFile::encodeName(file_name).toStdString(), regular_file::at_link::write_through);
+    const regular_file::problem refused = file.made().what;
+    if (refused == regular_file::problem::not_writable || refused == regular_file::problem::broken_link ||
+        refused == regular_file::problem::not_regular) {
+        qWarning("%s: '%s' is not saved: %s.", signature, printable(file_name).constData(),
+                 file.made().message().c_str());
+        stopped = refused == regular_file::problem::not_writable ? save_step::not_writable : save_step::broken_link;
+        return false;
+    }
     if (!file.made().ok()) {
         qWarning("%s: No new file can be made beside '%s': %s.", signature, printable(file_name).constData(),
                  file.made().message().c_str());

@@ -22,18 +22,22 @@ exif_tag_map tags_for_saving(const exif_tag_map& own_tags, bool copy_metadata, b
 /// Where a save stopped.
 enum class save_step {
     saved,     ///< the file holds the new pixels and their metadata
-    no_pixels, ///< an image of neither positive width nor height: nothing was done
-    new_file,  ///< no new file could be made beside the target (a missing or unwritable folder)
-    pixels,    ///< the pixel writer failed (a format it cannot write, a full disk)
-    metadata,  ///< the metadata could not be written
-    replacing, ///< the written file could not be synced or put in the target's place
+    no_pixels,    ///< an image of neither positive width nor height: nothing was done
+    not_writable, ///< the file at that name may not be written (read-only, or another user's): nothing was made
+    broken_link,  ///< the name is a link that names no file (or a folder or device): nothing was made
+    new_file,     ///< no new file could be made beside the target (a missing or unwritable folder)
+    pixels,       ///< the pixel writer failed (a format it cannot write, a full disk)
+    metadata,     ///< the metadata could not be written
+    replacing,    ///< the written file could not be synced or put in the target's place
 };
 
 /// Saving's steps around the pixel write, for every image kind: nothing for an image of neither positive width
-/// nor height (false); else a new file is made beside `file_name` (`regular_file::replacement`, same suffix),
-/// `write_pixels` writes it by the path it is given, then, unless `skip_metadata`, `tags_for_saving` filtered for
-/// writing goes into it through the ExifTool bridge, and only when all of that succeeded does it take the place of
-/// `file_name` (a link standing there is replaced). A file of a type ExifTool writes no tags into
+/// nor height (false); else a new file is made beside `file_name` (`regular_file::replacement`, same suffix; beside
+/// the file a link at `file_name` names, which is the file replaced), `write_pixels` writes it by the path it is
+/// given, then, unless `skip_metadata`, `tags_for_saving` filtered for writing goes into it through the ExifTool
+/// bridge, and only when all of that succeeded does it take the place of the old file, with its permissions. A file
+/// the user may not write, or a link that names no file, is refused before anything is made. A file of a type
+/// ExifTool writes no tags into
 /// (`exiftool::writes_no_tags_into`: BMP, TGA, ...) is saved without metadata, with a warning in the log. On any
 /// failure `file_name` is left as it was, nothing is left beside it and the result is false; `step`, when given, says
 /// where the save stopped. A "<file>_original" of the user's is never touched. GUI thread; blocks until the bridge

@@ -55,13 +55,14 @@ public:
     /// 17). Throws ov::exception when the file cannot be opened or is malformed; the LUT is then unchanged.
     void load_3dl(const QString& file);
     /// Writes the lattice as a 10-bit .3dl text with "\r\n" line ends. Program, author and title are UTF-8 and
-    /// lose their control characters; an empty title becomes the file's base name. The file is replaced whole: false
-    /// when it cannot be written, and then a file already there is left as it was.
+    /// lose their control characters; an empty title becomes the file's base name. The file is replaced whole (the
+    /// one a link at the name names): false when it cannot be written, and then a file already there is left as
+    /// it was.
     bool write_3dl(const QString& file, const std::string& program, const std::string& author, std::string title) const;
     /// Renders the 4096 × 4096 filter image of all 2²⁴ 8-bit colours through the lattice and saves it (format
     /// from the suffix). When the image cannot be allocated the out-of-memory box has been shown and nothing
-    /// is written. The file is replaced whole: false when it could not be written, and then a file already there is
-    /// left as it was. GUI thread.
+    /// is written. The file is replaced whole (the one a link at the name names): false when it could not be written,
+    /// and then a file already there is left as it was. GUI thread.
     bool write_zl_filter_png(const QString& file) const;
 
     std::vector<pixel_argb16> lattice;

@@ -306,7 +306,8 @@ bool lut3d::write_3dl(const QString& file, const std::string& program, const std
     out.flush();
     return out.status() == QTextStream::Ok &&
            regular_file::replace(QFile::encodeName(file).toStdString(),
-                                 std::string_view(text.constData(), size_t(text.size())))
+                                 std::string_view(text.constData(), size_t(text.size())),
+                                 regular_file::at_link::write_through)
                .ok();
 }
 

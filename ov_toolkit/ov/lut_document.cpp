@@ -59,7 +59,8 @@ bool save_as_ovlut(const lut_float& table, const QString& file, const QString& n
 
     const std::string text = document.to_json(true, 0, "%f");
     watch.checkpoint("print JSON");
-    return regular_file::replace(QFile::encodeName(file).toStdString(), text).ok();
+    return regular_file::replace(QFile::encodeName(file).toStdString(), text, regular_file::at_link::write_through)
+        .ok();
 }
 
 void load_ovlut(lut_float& table, const QString& file)

@@ -10,8 +10,8 @@ namespace ov {
 
 /// Writes `table` as a LUT JSON document: name, a fresh "{uuid}", title, program and author names, the edge
 /// length, then either "values" (one [blue, green, red, alpha] array per entry) or, for a complete 256-edge
-/// table, "values_full" (base64 PNG of the 4096 × 4096 full table). The file is replaced whole: false when it
-/// cannot be written, and then a file already there is left as it was.
+/// table, "values_full" (base64 PNG of the 4096 × 4096 full table). The file is replaced whole (the one a link at
+/// the name names): false when it cannot be written, and then a file already there is left as it was.
 bool save_as_ovlut(const lut_float& table, const QString& file, const QString& name, const QString& program_name,
                    const QString& author_name);
 

@@ -150,7 +150,8 @@ bool lut3d::write_zl_filter_png(const QString& file) const
     if (!QImageWriter(&buffer, format).write(*image))
         return false;
     return regular_file::replace(QFile::encodeName(file).toStdString(),
-                                 std::string_view(encoded.constData(), size_t(encoded.size())))
+                                 std::string_view(encoded.constData(), size_t(encoded.size())),
+                                 regular_file::at_link::write_through)
         .ok();
 }
 

@@ -94,7 +94,7 @@ void append_fixed(std::string& text, double v, int decimals)
 
 bool store_text(const std::string& path, const std::string& text)
 {
-    return regular_file::replace(path, text).ok();
+    return regular_file::replace(path, text, regular_file::at_link::write_through).ok();
 }
 
 } // namespace ov1::detail

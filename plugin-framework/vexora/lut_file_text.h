@@ -27,8 +27,8 @@ color4f lut_output_node(const lut3d& lut, uint64_t out_edge, uint64_t r, uint64_
 /// locale the host process has set).
 void append_fixed(std::string& text, double v, int decimals);
 
-/// Replaces the file with `text` (a new file renamed over it); false when that failed, a full disk included, and
-/// then a file already there is left as it was.
+/// Replaces the file with `text` (a new file renamed over it; through a link standing at the path, the file it names);
+/// false when that failed, a full disk included, and then a file already there is left as it was.
 bool store_text(const std::string& path, const std::string& text);
 
 } // namespace ov1::detail

@@ -158,6 +158,14 @@ und mit einer rot-grün-blauen Schraffur, wenn mindestens ein Farbkanal 0 oder 2
             <translation>Das Bild konnte nicht als %1 gespeichert werden.</translation>
         </message>
         <message>
+            <source>You may not write to that file.</source>
+            <translation>Sie dürfen diese Datei nicht beschreiben.</translation>
+        </message>
+        <message>
+            <source>It is a link that leads to no file.</source>
+            <translation>Es ist ein Verweis, der zu keiner Datei führt.</translation>
+        </message>
+        <message>
             <source>No new file can be made in that folder.</source>
             <translation>In diesem Ordner kann keine neue Datei angelegt werden.</translation>
         </message>

@@ -9,10 +9,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -259,6 +264,103 @@ TEST_F(image_saving, a_failed_save_over_a_kept_picture_leaves_it_whole_and_says_
     EXPECT_EQ(boxes, std::vector<QString>{"Could not save image|The image could not be saved as " + target +
                                           ".\n\nNo new file can be made in that folder."});
     ov::message_box::responder = nullptr;
+}
+
+namespace {
+
+// A file nobody may write, root included: immutable where this process may set that (root, as CI runs), else
+// read-only. False when neither can be had.
+bool make_unwritable(const QString& file, bool unwritable = true)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = false;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!done && geteuid() != 0)
+        done = chmod(QFile::encodeName(file).constData(), unwritable ? 0444 : 0644) == 0;
+    return done && (!unwritable || access(QFile::encodeName(file).constData(), W_OK) != 0);
+}
+
+mode_t permission_bits(const QString& file)
+{
+    struct stat info {};
+    EXPECT_EQ(stat(QFile::encodeName(file).constData(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+// The save a user asks for in the dialog: a picture reached through a link is written where the link leads, keeping
+// its permissions, with the link left as it was and no new file in either folder. A file the user may not write, or
+// a link that leads nowhere, is refused with a box, and nothing changes.
+TEST_F(image_saving, a_save_through_a_link_writes_the_file_it_names_and_refusals_say_so)
+{
+    const freeimage_image loaded = load_tagged(exif_fixtures() + "/orient6.tif");
+    const QString library = QString::fromStdString(vexora_test::make_temp_dir("library"));
+    const QString photo = library + "/IMG_0001.png";
+    std::vector<QString> boxes;
+    ov::message_box::responder = [&](ov::message_box& box) {
+        boxes.push_back(box.windowTitle() + "|" + box.text());
+        return int(QMessageBox::Ok);
+    };
+    const auto no_responder = qScopeGuard([] { ov::message_box::responder = nullptr; });
+    QString target = photo;
+    const save_file_question ask = [&](QWidget*, const QString&, const QString&, const QString&, QString* chosen) {
+        *chosen = "PNG(*.png)";
+        return target;
+    };
+    QString dir_save = out;
+    render_window rendered;
+    const QSettings settings;
+    const auto save = [&](const ov::lut3d& look) {
+        run_save_image(
+            nullptr, "/p/photo.tif", loaded, dir_save, [&]() -> const ov::lut3d& { return look; }, rendered, settings,
+            ask);
+    };
+    ov::lut3d identity;
+    identity.set_identity();
+    save(identity);
+    ASSERT_TRUE(boxes.empty());
+    ASSERT_EQ(chmod(QFile::encodeName(photo).constData(), 0600), 0);
+    const std::string kept_bytes = vexora_test::read_file(photo.toStdString());
+
+    target = out + "/photo.png";
+    ASSERT_TRUE(QFile::link(photo, target));
+    save(strong_look());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(QFileInfo(target).symLinkTarget(), photo) << "the link stays as it was";
+    EXPECT_NE(vexora_test::read_file(photo.toStdString()), kept_bytes);
+    EXPECT_EQ(exiftool_json(photo).value("XMP-dc:Title").toString(), "Grüße ☀ 6") << "saved whole, tags and all";
+    EXPECT_EQ(permission_bits(photo), 0600u) << "a private picture stays private";
+    EXPECT_EQ(vexora_test::listing(out), QStringList{"photo.png"});
+    EXPECT_EQ(vexora_test::listing(library), QStringList{"IMG_0001.png"});
+
+    const std::string saved_bytes = vexora_test::read_file(photo.toStdString());
+    target = out + "/nowhere.png";
+    ASSERT_TRUE(QFile::link(library + "/gone.png", target));
+    save(identity);
+    const QString unchanged = " The file that was there is unchanged.";
+    EXPECT_EQ(boxes, std::vector<QString>{"Could not save image|The image could not be saved as " + target +
+                                          ".\n\nIt is a link that leads to no file." + unchanged});
+    EXPECT_EQ(QFileInfo(target).symLinkTarget(), library + "/gone.png");
+
+    boxes.clear();
+    target = out + "/photo.png";
+    if (!make_unwritable(photo))
+        GTEST_SKIP() << "no file can be made unwritable here";
+    save(identity);
+    make_unwritable(photo, false);
+    EXPECT_EQ(boxes, std::vector<QString>{"Could not save image|The image could not be saved as " + target +
+                                          ".\n\nYou may not write to that file." + unchanged});
+    EXPECT_TRUE(vexora_test::read_file(photo.toStdString()) == saved_bytes);
+    EXPECT_EQ(vexora_test::listing(out), (QStringList{"nowhere.png", "photo.png"}));
+    EXPECT_EQ(vexora_test::listing(library), QStringList{"IMG_0001.png"});
+    EXPECT_EQ(permission_bits(photo), 0600u);
 }
 
 TEST_F(image_saving, save_command_proposes_remembers_and_tells)

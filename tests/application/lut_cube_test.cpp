@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,7 +171,8 @@ TEST(lut_export, the_suffix_chooses_the_format_in_any_case)
 }
 
 // A full disk, played by a file-size limit, meeting an export over a LUT the user kept: the export fails and the kept
-// file keeps every byte, with nothing left beside it; a link standing at the name is replaced, not written through.
+// file keeps every byte, with nothing left beside it. A LUT the user reaches through a link is written where the
+// link leads, keeping its permissions (a LUT shared with a group stays so), and the link stays.
 TEST(lut_export, a_failed_write_over_a_kept_lut_leaves_it_whole)
 {
     const std::string kept(96 * 1024, 'k');
@@ -186,15 +188,20 @@ TEST(lut_export, a_failed_write_over_a_kept_lut_leaves_it_whole)
         EXPECT_TRUE(read_file(path) == kept) << "the kept LUT was cut";
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 
-        const std::string elsewhere = vexora_test::make_temp_dir("elsewhere") + "/someone.cube";
-        vexora_test::write_file(elsewhere, "someone else's");
+        const std::string shared = vexora_test::make_temp_dir("shared");
+        const std::string elsewhere = shared + "/" + name;
+        vexora_test::write_file(elsewhere, "the group's look");
+        ASSERT_EQ(chmod(elsewhere.c_str(), 0664), 0);
         std::filesystem::remove(path);
         std::filesystem::create_symlink(elsewhere, path);
         ASSERT_TRUE(write_lut_file(identity(), QString::fromStdString(path), "Vexora", "Ann"));
-        EXPECT_FALSE(std::filesystem::is_symlink(path));
-        EXPECT_EQ(read_file(path).substr(0, 12), "#Generated b");
-        EXPECT_EQ(read_file(elsewhere), "someone else's");
+        EXPECT_EQ(std::filesystem::read_symlink(path), elsewhere);
+        EXPECT_EQ(read_file(elsewhere).substr(0, 12), "#Generated b");
+        struct stat info {};
+        ASSERT_EQ(stat(elsewhere.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1);
     }
 }
 

@@ -368,22 +368,25 @@ TEST_F(ImageSaveReal, MetadataThatDoesNotFitLeavesTheKeptPictureWhole)
     EXPECT_EQ(listing(folder), QStringList{"kept.png"});
 }
 
-// A link standing at the name is replaced by the saved picture; what it pointed to stays as it was.
-TEST_F(ImageSaveReal, LinkAtTheNameIsReplacedNotWrittenThrough)
+// A link standing at the name is written through: the picture it names is replaced, pixels and tags, and the link
+// stays; nothing is left in either folder.
+TEST_F(ImageSaveReal, LinkAtTheNameIsWrittenThrough)
 {
     const QString folder = fresh_folder("link");
-    const QString elsewhere = fresh_folder("elsewhere") + "/picture.jpg";
-    write_text(elsewhere, "someone else's picture");
+    const QString library = fresh_folder("elsewhere");
+    const QString elsewhere = library + "/picture.jpg";
+    write_text(elsewhere, "the picture the link names");
     ASSERT_TRUE(QFile::link(elsewhere, folder + "/photo.jpg"));
     freeimage_image image = pattern_image(6, 4);
     image.metadata.insert("Artist", "Someone");
 
     ASSERT_TRUE(image.save(folder + "/photo.jpg", "", 95, 1, true, true, false));
 
-    EXPECT_FALSE(QFileInfo(folder + "/photo.jpg").isSymLink());
-    EXPECT_EQ(exiftool_json(folder + "/photo.jpg").value("IFD0:Artist").toString(), "Someone");
-    EXPECT_EQ(vexora_test::read_file(elsewhere), "someone else's picture");
+    EXPECT_EQ(QFileInfo(folder + "/photo.jpg").symLinkTarget(), elsewhere);
+    EXPECT_EQ(exiftool_json(elsewhere).value("IFD0:Artist").toString(), "Someone");
+    EXPECT_EQ(vexora_test::read_file(elsewhere.toStdString()).substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(listing(folder), QStringList{"photo.jpg"});
+    EXPECT_EQ(listing(library), QStringList{"picture.jpg"});
 }
 
 TEST(ImageSave, OriginalFileMadeDuringTheSaveIsRemoved)

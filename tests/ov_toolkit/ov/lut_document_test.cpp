@@ -175,7 +175,7 @@ TEST(lut_document, reader_table_of_variations)
 }
 
 // A full disk, played by a file-size limit, meeting a save over a document the user kept: false, and the kept file
-// keeps every byte with nothing left beside it; a link standing at the name is replaced, never written through.
+// keeps every byte with nothing left beside it.
 TEST(lut_document, a_failed_save_over_a_kept_document_says_so_and_leaves_it_whole)
 {
     const std::string dir = vexora_test::make_temp_dir("ovlut");
@@ -189,17 +189,19 @@ TEST(lut_document, a_failed_save_over_a_kept_document_says_so_and_leaves_it_whol
     EXPECT_TRUE(read_file(path) == kept) << "the kept document was cut";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 
-    const std::string elsewhere = vexora_test::make_temp_dir("elsewhere") + "/someone.json";
-    write_file(elsewhere, "someone else's");
+    // Reached through a link, the document it names is replaced and the link stays.
+    const std::string elsewhere = vexora_test::make_temp_dir("elsewhere") + "/look.json";
+    write_file(elsewhere, "the user's look");
     std::filesystem::remove(path);
     std::filesystem::create_symlink(elsewhere, path);
     ASSERT_TRUE(ov::save_as_ovlut(table17(), QString::fromStdString(path), "Look", "Vexora", "Ann"));
-    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), elsewhere);
     ov::lut_float read;
-    ov::load_ovlut(read, QString::fromStdString(path));
+    ov::load_ovlut(read, QString::fromStdString(elsewhere));
     EXPECT_EQ(read.values, table17().values);
-    EXPECT_EQ(read_file(elsewhere), "someone else's");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(elsewhere).parent_path()), {}),
+              1);
 }
 
 TEST(lut_document, full_256_table_travels_as_a_png_picture)

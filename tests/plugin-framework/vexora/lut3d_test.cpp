@@ -267,8 +267,8 @@ TEST(lut3d, refused_edges_and_paths_create_nothing)
 }
 
 // A full disk, played by a file-size limit, meeting an export over a LUT the user kept: what was not stored is
-// reported and the kept file keeps every byte, with nothing left beside it; a link standing at the name is replaced
-// by the export, never written through.
+// reported and the kept file keeps every byte, with nothing left beside it. A LUT reached through a link is written
+// where the link leads, keeping its permissions, and the link stays.
 TEST(lut3d, a_failed_export_over_a_kept_file_leaves_it_whole)
 {
     const lut3d lut = identity17();
@@ -294,15 +294,19 @@ TEST(lut3d, a_failed_export_over_a_kept_file_leaves_it_whole)
         EXPECT_TRUE(read_file(path) == kept) << "the kept LUT was cut";
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 
-        const std::string elsewhere = vexora_test::make_temp_dir("elsewhere") + "/someone.lut";
-        vexora_test::write_file(elsewhere, "someone else's");
+        const std::string library = vexora_test::make_temp_dir("library");
+        const std::string elsewhere = library + "/" + c.name;
+        vexora_test::write_file(elsewhere, "the user's own look");
+        const auto private_bits = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+        std::filesystem::permissions(elsewhere, private_bits);
         std::filesystem::remove(path);
         std::filesystem::create_symlink(elsewhere, path);
         ASSERT_TRUE(c.write(path));
-        EXPECT_FALSE(std::filesystem::is_symlink(path));
-        EXPECT_GT(read_file(path).size(), 20000u);
-        EXPECT_EQ(read_file(elsewhere), "someone else's");
+        EXPECT_EQ(std::filesystem::read_symlink(path), elsewhere);
+        EXPECT_GT(read_file(elsewhere).size(), 20000u);
+        EXPECT_EQ(std::filesystem::status(elsewhere).permissions(), private_bits);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(library), {}), 1);
     }
 }
 

@@ -624,6 +624,19 @@ TEST(plugin_toolbar, a_failed_export_over_a_kept_lut_says_so_and_leaves_it_whole
         EXPECT_TRUE(read_file(out + "/" + name) == kept) << "the kept LUT was cut";
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 2);
+
+    // Chosen through a link, the LUT it names is written and the link stays.
+    const std::string library = vexora_test::make_temp_dir("library");
+    fs::rename(out + "/kept.cube", library + "/kept.cube");
+    fs::create_symlink(library + "/kept.cube", out + "/kept.cube");
+    f.display.answer_file_selector(out + "/kept.cube");
+    f.click(286, 48);
+    f.tick();
+    EXPECT_TRUE(f.box_texts().empty());
+    EXPECT_EQ(fs::read_symlink(out + "/kept.cube"), library + "/kept.cube");
+    EXPECT_NE(read_file(library + "/kept.cube").find("LUT_3D_SIZE 17"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(library), {}), 1);
 }
 
 TEST(plugin_toolbar, the_bypass_button_sets_the_bypass_and_shows_changes_from_elsewhere)
