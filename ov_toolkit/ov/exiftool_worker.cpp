@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // ThreadSanitizer's own marks for hand-overs it cannot see (GCC says __SANITIZE_THREAD__, clang __has_feature).
@@ -58,7 +59,13 @@ public:
     explicit owned_process(QObject* parent) : QProcess(parent), owner(getpid()) {}
 
 protected:
-    void setupChildProcess() override { child_process::bind_to_owner(owner); }
+    void setupChildProcess() override
+    {
+        child_process::bind_to_owner(owner);
+        // ExifTool writes a picture's tags through a whole copy of it beside the picture ("_exiftool_tmp"): that
+        // copy is the user's alone, as the file it is written into is, however private the picture.
+        umask(077);
+    }
 
 private:
     const pid_t owner; // taken before any fork, so the child can tell that its owner has already gone

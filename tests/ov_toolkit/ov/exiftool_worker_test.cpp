@@ -459,4 +459,16 @@ TEST(ExiftoolWorker, RealExiftoolInheritsNoDescriptorOfItsOwner)
     ::close(fd);
 }
 
+// ExifTool writes tags through a whole copy of the picture beside it: the copy is made for the user alone, whatever
+// umask the program runs with.
+TEST(ExiftoolWorker, RealExiftoolMakesItsFilesForTheUserAlone)
+{
+    ov::exiftool_worker worker;
+    ASSERT_TRUE(worker.start());
+    const std::string status =
+        vexora_test::read_file("/proc/" + std::to_string(worker.process_for_testing()->processId()) + "/status");
+    EXPECT_NE(status.find("\nUmask:\t0077\n"), std::string::npos) << status;
+    EXPECT_TRUE(worker.shutdown());
+}
+
 } // namespace
