@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHostAddress>
 #include <QIcon>
@@ -282,18 +283,27 @@ QString application_log::save_log()
     }
     // Written with "\r\n" line ends, as every text file of the program, so a saved log reads alike anywhere.
     const QByteArray bytes = full_text().replace("\n", "\r\n").toUtf8();
-    const qint64 written = file.write(bytes);
-    if (written < bytes.size())
-        message_box::warning(window, tr("Failed to save application logs"),
-                             tr("Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
-                                "bytes. The disk might be full.")
-                                 .arg(path, QString::number(qMax<qint64>(written, 0)),
-                                      QString::number(bytes.size())),
-                             QMessageBox::Ok, 0);
-    if (!file.flush())
+    qint64 written = file.write(bytes);
+    bool whole = written == bytes.size();
+    if (!file.flush()) {
         qDebug("Failed to flush logfile QFile instance.");
+        whole = false;
+    }
     file.close();
-    return path;
+    // The writer keeps what it took in a buffer: a full disk may show only at the flush or the close, and what was
+    // taken is then more than what reached the file.
+    if (whole && file.error() != QFileDevice::NoError)
+        whole = false;
+    if (written == bytes.size() && !whole)
+        written = QFileInfo(path).size();
+    if (whole)
+        return path;
+    message_box::warning(window, tr("Failed to save application logs"),
+                         tr("Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
+                            "bytes. The disk might be full.")
+                             .arg(path, QString::number(qMax<qint64>(written, 0)), QString::number(bytes.size())),
+                         QMessageBox::Ok, 0);
+    return {};
 }
 
 void application_log::save_clicked()

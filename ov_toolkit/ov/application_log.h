@@ -158,7 +158,8 @@ public slots:
     /// Shows the window, or activates it when it is already visible.
     void open_log_window();
     /// Writes every log to a new file on the desktop and returns its path; an empty text (after a warning
-    /// box) when the file cannot be opened.
+    /// box) when the file cannot be opened or not all of the text reached it (a short write, a failed flush or
+    /// close).
     QString save_log();
     /// Appends `data` to the log `name`, making the log and its tab when missing.
     void add_data(QString name, QString data);

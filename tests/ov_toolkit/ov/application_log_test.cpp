@@ -330,6 +330,39 @@ TEST(application_log, full_text_and_saving_to_the_desktop)
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
 }
 
+// A full disk (a file-size limit) under a log smaller than the file's buffer: the write takes all of it and only the
+// flush fails. The save says so with what reached the file, returns no name and shows no "saved" box.
+TEST(application_log, a_save_on_a_full_disk_says_it_failed_and_nothing_else)
+{
+    private_log p;
+    ov::application_log& log = *p.log;
+    log.add_data(QCoreApplication::applicationName(), QString(3000, 'x'));
+    const qint64 size = log.full_text().replace("\n", "\r\n").toUtf8().size();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QDir(desktop).removeRecursively();
+    QFile::remove(desktop);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+
+    answer_boxes boxes(QMessageBox::Ok);
+    QString returned = "unset";
+    {
+        const vexora_test::scoped_file_size_limit full(1000);
+        log.save_button->click();
+        returned = log.save_log();
+    }
+    EXPECT_EQ(returned, "");
+    ASSERT_EQ(boxes.seen.size(), 2u) << "one failure box for each save, and nothing else";
+    const QStringList files = QDir(desktop).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const auto& [title, text] : boxes.seen) {
+        EXPECT_EQ(title, "Failed to save application logs");
+        EXPECT_TRUE(text.startsWith("Failed to write the complete application logs to\n" + desktop + "/")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString("\n\nCould only write 1000/%1 bytes. The disk might be full.").arg(size)))
+            << text.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(desktop + "/" + files[0]).size(), 1000);
+}
+
 TEST(application_log, file_name_keeps_a_percent_sign_of_the_application_name)
 {
     private_log p;
