@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -61,6 +60,42 @@ ov::image_unified<ov::image_crossbreed> final_render(const freeimage_image& load
     EXPECT_TRUE(render_image(target, job));
     return target;
 }
+
+// The program's save command on `loaded` as the user gives it: its dialog answered with `target` as a PNG, its boxes
+// answered and kept as "title|text".
+struct save_command {
+    save_command(const freeimage_image& loaded, const QString& folder) : loaded(loaded), dir_save(folder)
+    {
+        ov::message_box::responder = [this](ov::message_box& box) {
+            boxes.push_back(box.windowTitle() + "|" + box.text());
+            return int(QMessageBox::Ok);
+        };
+    }
+    ~save_command() { ov::message_box::responder = nullptr; }
+    save_command(const save_command&) = delete;
+    save_command& operator=(const save_command&) = delete;
+
+    void operator()(const ov::lut3d& look)
+    {
+        const save_file_question ask = [this](QWidget*, const QString&, const QString&, const QString&,
+                                              QString* chosen) {
+            *chosen = "PNG(*.png)";
+            return target;
+        };
+        run_save_image(
+            nullptr, "/p/kept.png", loaded, dir_save, [&]() -> const ov::lut3d& { return look; }, rendered, settings,
+            ask);
+    }
+
+    QString target;
+    std::vector<QString> boxes;
+
+private:
+    const freeimage_image& loaded;
+    QString dir_save;
+    render_window rendered;
+    const QSettings settings;
+};
 
 class image_saving : public ::testing::Test {
 protected:
@@ -197,24 +232,10 @@ TEST_F(image_saving, a_failed_save_over_a_kept_picture_leaves_it_whole_and_says_
     kept_look.set_identity();
     const ov::lut3d new_look = strong_look();
 
-    std::vector<QString> boxes;
-    ov::message_box::responder = [&](ov::message_box& box) {
-        boxes.push_back(box.windowTitle() + "|" + box.text());
-        return int(QMessageBox::Ok);
-    };
-    QString target = out + "/kept.png";
-    const save_file_question ask = [&](QWidget*, const QString&, const QString&, const QString&, QString* chosen) {
-        *chosen = "PNG(*.png)";
-        return target;
-    };
-    QString dir_save = out;
-    render_window rendered;
-    const QSettings settings;
-    const auto save = [&](const ov::lut3d& look) {
-        run_save_image(
-            nullptr, "/p/kept.png", loaded, dir_save, [&]() -> const ov::lut3d& { return look; }, rendered, settings,
-            ask);
-    };
+    save_command save(loaded, out);
+    std::vector<QString>& boxes = save.boxes;
+    QString& target = save.target;
+    target = out + "/kept.png";
 
     save(kept_look);
     ASSERT_TRUE(boxes.empty());
@@ -263,7 +284,6 @@ TEST_F(image_saving, a_failed_save_over_a_kept_picture_leaves_it_whole_and_says_
     save(new_look);
     EXPECT_EQ(boxes, std::vector<QString>{"Could not save image|The image could not be saved as " + target +
                                           ".\n\nNo new file can be made in that folder."});
-    ov::message_box::responder = nullptr;
 }
 
 namespace {
@@ -303,25 +323,10 @@ TEST_F(image_saving, a_save_through_a_link_writes_the_file_it_names_and_refusals
     const freeimage_image loaded = load_tagged(exif_fixtures() + "/orient6.tif");
     const QString library = QString::fromStdString(vexora_test::make_temp_dir("library"));
     const QString photo = library + "/IMG_0001.png";
-    std::vector<QString> boxes;
-    ov::message_box::responder = [&](ov::message_box& box) {
-        boxes.push_back(box.windowTitle() + "|" + box.text());
-        return int(QMessageBox::Ok);
-    };
-    const auto no_responder = qScopeGuard([] { ov::message_box::responder = nullptr; });
-    QString target = photo;
-    const save_file_question ask = [&](QWidget*, const QString&, const QString&, const QString&, QString* chosen) {
-        *chosen = "PNG(*.png)";
-        return target;
-    };
-    QString dir_save = out;
-    render_window rendered;
-    const QSettings settings;
-    const auto save = [&](const ov::lut3d& look) {
-        run_save_image(
-            nullptr, "/p/photo.tif", loaded, dir_save, [&]() -> const ov::lut3d& { return look; }, rendered, settings,
-            ask);
-    };
+    save_command save(loaded, out);
+    std::vector<QString>& boxes = save.boxes;
+    QString& target = save.target;
+    target = photo;
     ov::lut3d identity;
     identity.set_identity();
     save(identity);
