@@ -283,25 +283,20 @@ QString application_log::save_log()
     }
     // Written with "\r\n" line ends, as every text file of the program, so a saved log reads alike anywhere.
     const QByteArray bytes = full_text().replace("\n", "\r\n").toUtf8();
-    qint64 written = file.write(bytes);
-    bool whole = written == bytes.size();
-    if (!file.flush()) {
+    const qint64 taken = file.write(bytes);
+    const bool flushed = file.flush();
+    if (!flushed)
         qDebug("Failed to flush logfile QFile instance.");
-        whole = false;
-    }
     file.close();
-    // The writer keeps what it took in a buffer: a full disk may show only at the flush or the close, and what was
-    // taken is then more than what reached the file.
-    if (whole && file.error() != QFileDevice::NoError)
-        whole = false;
-    if (written == bytes.size() && !whole)
-        written = QFileInfo(path).size();
-    if (whole)
+    if (taken == bytes.size() && flushed && file.error() == QFileDevice::NoError)
         return path;
+    // The file keeps what it takes in a buffer: a full disk may show only at the flush or the close, and then less
+    // reached the file than the write took.
+    const qint64 reached = taken < bytes.size() ? qMax<qint64>(taken, 0) : QFileInfo(path).size();
     message_box::warning(window, tr("Failed to save application logs"),
                          tr("Failed to write the complete application logs to\n%1\n\nCould only write %2/%3 "
                             "bytes. The disk might be full.")
-                             .arg(path, QString::number(qMax<qint64>(written, 0)), QString::number(bytes.size())),
+                             .arg(path, QString::number(reached), QString::number(bytes.size())),
                          QMessageBox::Ok, 0);
     return {};
 }
