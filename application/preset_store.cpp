@@ -118,7 +118,7 @@ ov::json::value preset_store::read(const QString& name) const
 bool preset_store::write_file(const QString& path, const std::string& text) const
 {
     const regular_file::status written = regular_file::replace(local_path(path), text);
-    if (written.what == regular_file::problem::cannot_open)
+    if (written.what == regular_file::problem::cannot_open || written.what == regular_file::problem::not_writable)
         qWarning() << "Could not open" << path << "for writing!" << QString::fromStdString(written.message());
     else if (!written.ok())
         qWarning() << "Could not write" << path << QString::fromStdString(written.message());
