@@ -1,6 +1,7 @@
 #include "ov/exr_header_guard.h"
 #include "ov/image_freeimage.h"
 
+#include "ov_toolkit/ov/refused_picture_test_support.h"
 #include "support/image_fixtures.h"
 #include "support/test_support.h"
 
@@ -102,25 +103,6 @@ int header_end(const QByteArray& bytes)
     return at + 1;
 }
 
-// Loads `file` from memory and, saved as `name`, from a file: neither load reaches FreeImage's reader, and each
-// says why.
-void expect_refused_both_ways(const QByteArray& file, const std::string& name)
-{
-    const std::string path = make_temp_dir() + "/" + name;
-    write_file(path, file.toStdString());
-    for (const bool from_file : {false, true}) {
-        ov::image_freeimage image(2, 2);
-        capture_stream err(std::cerr);
-        if (from_file)
-            image.load(QString::fromStdString(path), {});
-        else
-            image.loadFromData(file, {});
-        EXPECT_EQ(image.bitmap, nullptr) << from_file;
-        EXPECT_EQ(err.text(), "Can't load " + (from_file ? path : std::string("Image")) +
-                                  ". FreeImage cannot decode this EXR file.\n");
-    }
-}
-
 } // namespace
 
 // Every cut inside the header is refused and every cut after it passes, whatever the pixels behind.
@@ -206,7 +188,7 @@ TEST(exr_header_guard, a_picture_whose_header_runs_past_its_end_is_not_loaded)
     EXPECT_TRUE(whole.is_valid());
 
     file.truncate(header_end(file) - 20);
-    expect_refused_both_ways(file, "cut.exr");
+    expect_refused_from_memory_and_file(file, "cut.exr", "EXR");
 }
 
 // A channel list shorter than its stated length leads OpenEXR on through the attributes behind it at other places
@@ -218,7 +200,7 @@ TEST(exr_header_guard, a_header_openexr_would_read_elsewhere_is_not_loaded)
     ASSERT_TRUE(file.mid(8).startsWith(QByteArray("channels\0chlist\0", 16)));
     file[8 + 16] = char(file[8 + 16] - 2);
     EXPECT_FALSE(ov::exr_headers_within(file));
-    expect_refused_both_ways(file, "short_channels.exr");
+    expect_refused_from_memory_and_file(file, "short_channels.exr", "EXR");
 }
 
 // A whole header with nothing behind it: OpenEXR reads its offsets past the end of the data, where it meets zeros

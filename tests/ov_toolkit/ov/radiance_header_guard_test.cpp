@@ -1,6 +1,7 @@
 #include "ov/image_freeimage.h"
 #include "ov/radiance_header_guard.h"
 
+#include "ov_toolkit/ov/refused_picture_test_support.h"
 #include "support/image_fixtures.h"
 #include "support/test_support.h"
 
@@ -53,20 +54,7 @@ TEST(radiance_header_guard, a_picture_with_a_header_line_the_reader_cannot_take_
     plain.loadFromData(radiance_picture("made by a test"), {});
     EXPECT_TRUE(plain.is_valid());
 
-    const QByteArray hostile = radiance_picture(std::string(253, 'c'));
-    const std::string path = make_temp_dir() + "/long_comment.hdr";
-    write_file(path, hostile.toStdString());
-    for (const bool from_file : {false, true}) {
-        ov::image_freeimage image(2, 2);
-        capture_stream err(std::cerr);
-        if (from_file)
-            image.load(QString::fromStdString(path), {});
-        else
-            image.loadFromData(hostile, {});
-        EXPECT_EQ(image.bitmap, nullptr) << from_file;
-        EXPECT_EQ(err.text(), "Can't load " + (from_file ? path : std::string("Image")) +
-                                  ". FreeImage cannot decode this HDR file.\n");
-    }
+    expect_refused_from_memory_and_file(radiance_picture(std::string(253, 'c')), "long_comment.hdr", "HDR");
 }
 
 } // namespace
